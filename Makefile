@@ -1,0 +1,37 @@
+# The README's two commands: `make` builds every deliverable into dist/ and shows the
+# typical call's answer in each host; `make test` runs every test suite through CTest.
+# Both install what a fresh Debian machine lacks first (tools/install-deps).
+#
+# WERROR=ON turns warnings into errors (CI sets it). JOBS sets the build parallelism.
+
+WERROR ?= OFF
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+# The CMake presets that `make test` builds and tests, in order.
+TEST_PRESETS ?= native sanitize
+PRESETS := native sanitize
+BUILDS := $(addprefix build-,$(PRESETS))
+
+.PHONY: all deps dist show test clean $(BUILDS)
+
+all: dist show
+
+deps:
+	tools/install-deps
+
+$(BUILDS): build-%: deps
+	cmake --preset $* -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	cmake --build --preset $* -j $(JOBS)
+
+dist: build-native
+	mkdir -p dist
+
+show: dist
+	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
+	@build/native/examples/typical_call
+
+test: $(addprefix build-,$(TEST_PRESETS))
+	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
+
+clean:
+	rm -rf build dist

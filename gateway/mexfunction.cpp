@@ -1,0 +1,107 @@
+#include "mexfunction.h"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "imhofcdf.h"
+#include "mexapi.h"
+
+// Rejects what the computation cannot read: fewer than four inputs, an input that is not
+// a full double array, an input 1, 3 or 4 with no elements, a weight array with rows but
+// no columns, and (64-bit build) a row count that does not fit the 32-bit weight count.
+// Raises the MATLAB error and does not return; nothing with a destructor is alive here.
+static void CHECKINPUTS(const std::int32_t* nrhs, mxArray** prhs)
+{
+    if (*nrhs < 4) {
+        mexErrMsgIdAndTxt("qfcdf:nargin",
+                          "qfcdf: four inputs are required, as in p = qfcdf(x, lambda, h, N).");
+    }
+
+    const char* const notdouble[4] = {
+        "qfcdf: input 1 (x) must be a full double array.",
+        "qfcdf: input 2 (lambda) must be a full double array.",
+        "qfcdf: input 3 (h) must be a full double array.",
+        "qfcdf: input 4 (N) must be a full double array.",
+    };
+    const char* const empty[4] = {
+        "qfcdf: input 1 (x) must not be empty.",
+        "qfcdf: input 2 (lambda) has rows but no columns.",
+        "qfcdf: input 3 (h) must not be empty.",
+        "qfcdf: input 4 (N) must not be empty.",
+    };
+
+    for (int i = 0; i < 4; ++i) {
+        mxArray* const* input = &prhs[i];
+        if (MXISDOUBLE(input) != 1 || MXISSPARSE(input) != 0) {
+            mexErrMsgIdAndTxt("qfcdf:notDouble", "%s", notdouble[i]);
+        }
+        const MXSIZE rows = MXGETM(input);
+        const MXSIZE columns = MXGETN(input);
+        const bool unreadable = (i == 1) ? (rows > 0 && columns == 0)
+                                         : (rows == 0 || columns == 0);
+        if (unreadable) {
+            mexErrMsgIdAndTxt("qfcdf:empty", "%s", empty[i]);
+        }
+    }
+
+    if (MXGETM(&prhs[1]) > INT32_MAX) {
+        mexErrMsgIdAndTxt("qfcdf:tooManyWeights",
+                          "qfcdf: input 2 (lambda) has more than 2147483647 rows.");
+    }
+}
+
+// The node count from the fourth input: R rounded to the nearest whole number, halves away
+// from zero, plus 1. A rounded value outside the 32-bit range, or one whose successor would
+// pass 2^31 - 1 (NaN and +-Inf included), gives no nodes.
+static void NODECOUNT(std::int32_t* n, const double* R)
+{
+    const double rounded = std::round(*R);
+    if (rounded >= -2147483648.0 && rounded < 2147483647.0) {
+        *n = static_cast<std::int32_t>(rounded) + 1;
+    } else {
+        *n = 0;
+    }
+}
+
+// p = qfcdf(x, lambda, h, N): reads the inputs through libmx, creates the 1-by-1 output
+// holding 0 in slot 0 and lets IMHOFCDF write the probability into it. nlhs is not
+// consulted: the output is created even when none is asked for. Inputs after the fourth
+// are ignored. Only real parts are read.
+extern "C" void MEXFUNCTION(const std::int32_t* nlhs, mxArray** plhs, const std::int32_t* nrhs,
+                            mxArray** prhs)
+{
+    (void)nlhs;
+    CHECKINPUTS(nrhs, prhs);
+
+    double* const x = MXGETPR(&prhs[0]);
+    double* const lambda = MXGETPR(&prhs[1]);
+    double* const h = MXGETPR(&prhs[2]);
+    double* const N = MXGETPR(&prhs[3]);
+    const MXSIZE rows = MXGETM(&prhs[1]);
+
+    double R = 0.0;
+    const MXSIZE one = 1;
+    MXCOPYPTRTOREAL8(&N, &R, &one);
+
+    std::int32_t n = 0;
+    NODECOUNT(&n, &R);
+
+    const double zero = 0.0;
+    plhs[0] = MXCREATEDOUBLESCALAR(&zero);
+    double* const p = MXGETPR(&plhs[0]);
+
+    const std::int32_t m = static_cast<std::int32_t>(rows);
+
+    bool outofmemory = false;
+    try {
+        IMHOFCDF(p, x, lambda, h, &n, &m);
+    } catch (const std::bad_alloc&) {
+        outofmemory = true;
+    }
+    if (outofmemory) {
+        mexErrMsgIdAndTxt("qfcdf:outOfMemory",
+                          "qfcdf: out of memory for the work array of %ld weights.",
+                          static_cast<long>(m));
+    }
+}
