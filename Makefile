@@ -8,8 +8,8 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # The CMake presets that `make test` builds and tests, in order.
-TEST_PRESETS ?= native sanitize
-PRESETS := native sanitize
+TEST_PRESETS ?= native sanitize win64 win32
+PRESETS := native sanitize win64 win32
 BUILDS := $(addprefix build-,$(PRESETS))
 
 .PHONY: all deps dist show test clean $(BUILDS)
@@ -23,8 +23,9 @@ $(BUILDS): build-%: deps
 	cmake --preset $* -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	cmake --build --preset $* -j $(JOBS)
 
-dist: build-native
+dist: build-native build-win64 build-win32
 	mkdir -p dist
+	cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
 
 show: dist
 	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
