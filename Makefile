@@ -12,7 +12,7 @@ TEST_PRESETS ?= native sanitize win64 win32
 PRESETS := native sanitize win64 win32
 BUILDS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all deps dist show test clean $(BUILDS)
+.PHONY: all deps dist show test docs clean $(BUILDS)
 
 all: dist show
 
@@ -33,6 +33,12 @@ show: dist
 
 test: $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
+
+# The accuracy guide's error table (docs/accuracy/errors.md, errors.dat) and plot
+# (docs/accuracy/accuracy.png), from the kernel against the checked-in reference values.
+docs: build-native
+	build/native/tests/accuracy/accuracy_table docs/accuracy/references.txt docs/accuracy
+	gnuplot -e "data='docs/accuracy/errors.dat'; out='docs/accuracy/accuracy.png'" docs/accuracy/plot.gp
 
 clean:
 	rm -rf build dist
