@@ -95,10 +95,17 @@ TEST(AccuracyBounds, HoldOnTheGuidesGrid)
     }
 }
 
-// The rule's choices meet the wanted error on every problem.
+// The rule's choices meet the wanted error on every problem: the guide's three, and
+// chi-square cases with exact values far out in either tail, where the step is set by the
+// distance to the other tail or by the phase cap pi / |x|.
 TEST(AccuracyRule, ChoicesMeetTheWantedError)
 {
-    for (const Problem& p : problems()) {
+    std::vector<Problem> cases = problems();
+    cases.push_back({"chi2_2 near 0", 0.05, -std::expm1(-0.025), 0.0, {1.0, 1.0}});
+    cases.push_back({"chi2_1 upper tail", 20.0, std::erf(std::sqrt(10.0)), 0.0, {1.0}});
+    cases.push_back({"chi2_2 upper tail", 30.0, -std::expm1(-15.0), 0.0, {1.0, 1.0}});
+    cases.push_back({"minus chi2_2 lower tail", -30.0, std::exp(-15.0), 0.0, {-1.0, -1.0}});
+    for (const Problem& p : cases) {
         for (double eps : {1e-3, 1e-6, 1e-9}) {
             const accuracy::Choice c = accuracy::choose(p.weights, p.x, eps);
             ASSERT_GT(c.h, 0.0);

@@ -133,7 +133,8 @@ struct Choice {
 
 // The rule for a wanted absolute error eps: half of it for aliasing, half for truncation.
 //   t = ln(2 / eps);  R+ and R- the reaches of the positive and negative weights at t;
-//   h = 2 pi / max(R+ - x, R- + x);
+//   h = min(2 pi / max(R+ - x, R- + x), pi / |x|), the second keeping the node phases
+//       turning (|sin(x h / 2)| >= |x| h / pi) when x lies far out in a tail;
 //   n1 = (4 / (pi m G eps))^(2/m) / (2h)                                      (from E1)
 //   n2 = max((4 / (pi eps |sin(x h / 2)| G (2h)^(m/2)))^(1 / (1 + m/2)), K / (4h))  (from E2,
 //        the second term keeping D <= 1; only when x != 0)
@@ -143,7 +144,10 @@ inline Choice choose(const std::vector<double>& weights, double x, double eps)
     const double t = std::log(2.0 / eps);
     const double up = reach(positive_side(weights, 1.0), t);
     const double down = reach(positive_side(weights, -1.0), t);
-    const double h = 2.0 * pi / std::max(up - x, down + x);
+    double h = 2.0 * pi / std::max(up - x, down + x);
+    if (x != 0.0) {
+        h = std::min(h, pi / std::fabs(x));
+    }
 
     const Spread sp = spread(weights);
     const double m = sp.m;
