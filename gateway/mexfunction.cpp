@@ -1,6 +1,5 @@
 #include "mexfunction.h"
 
-#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -54,11 +53,25 @@ static void CHECKINPUTS(const std::int32_t* nrhs, mxArray** prhs)
 // The node count from the fourth input: R rounded to the nearest whole number, halves away
 // from zero, plus 1. A rounded value outside the 32-bit range, or one whose successor would
 // pass 2^31 - 1 (NaN and +-Inf included), gives no nodes.
+//
+// The rounding is done here rather than by the C runtime's round, which in some runtimes
+// (mingw-w64's, for one) adds 0.5 and takes the floor, and so rounds 0.49999999999999994
+// up to 1. The rounded value lies in [-2^31, 2^31 - 2] exactly when R lies in
+// (-2^31 - 0.5, 2^31 - 1.5). There R truncates to a 32-bit integer, and R minus its
+// truncation is exact, so comparing that fraction with 0.5 decides the rounding.
 static void NODECOUNT(std::int32_t* n, const double* R)
 {
-    const double rounded = std::round(*R);
-    if (rounded >= -2147483648.0 && rounded < 2147483647.0) {
-        *n = static_cast<std::int32_t>(rounded) + 1;
+    const double value = *R;
+    if (value > -2147483648.5 && value < 2147483646.5) {
+        const std::int32_t whole = static_cast<std::int32_t>(value);
+        const double fraction = value - static_cast<double>(whole);
+        std::int64_t rounded = whole;
+        if (fraction >= 0.5) {
+            rounded = rounded + 1;
+        } else if (fraction <= -0.5) {
+            rounded = rounded - 1;
+        }
+        *n = static_cast<std::int32_t>(rounded + 1);
     } else {
         *n = 0;
     }
