@@ -26,10 +26,13 @@ $(BUILDS): build-%: deps
 dist: build-native build-win64 build-win32
 	mkdir -p dist
 	cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
+	cp build/native/octave/qfcdf/qfcdf.mex matlab/qfcdf.m dist/
 
 show: dist
 	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
 	@build/native/examples/typical_call
+	@octave-cli --norc --quiet --no-history --no-window-system --eval \
+	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.6f\n', qfcdf(3.84, 1, 0.1, 499))"
 
 test: $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
