@@ -76,12 +76,16 @@
 %     nonzero weights and G the square root of the product of their
 %     magnitudes, the part left out is at most
 %         E1 = 2 / (pi * K * G * U^(K/2)),
-%     and, as sin(theta) oscillates unless X*H is near 0, at most about
-%         E2 = 2 / (pi * (N+1) * rho(U) * abs(sin(H*X/2))),
-%     with rho as above. Take N just large enough that min(E1, E2) <= E/2.
+%     and, as sin(theta) oscillates unless X*H is near 0, at most
+%         E2 = 2 / (pi * (N+1) * rho(U) * abs(sin(H*X/2)))
+%     with rho as above, once U >= sum(1./abs(LAMBDA))/2 over the nonzero
+%     weights (the factor 2 covers the drift of theta's phase until then).
+%     Take N just large enough that min(E1, E2) <= E/2.
 %     E1 falls slowly for one or two weights; E2 falls like N^(-1-K/2).
 %     The time grows in proportion to N*M.
 %   For one weight 1 at X = 3.84 and E = 1e-6: t = 14.5, R+ = 37.6, R- = 0,
 %   H = 2*pi/(37.6 - 3.84) = 0.186; N = 32929 makes E2 = 5e-7, and
 %   qfcdf(3.84, 1, 0.186, 32929) - 0.949956479 is -4.7e-8. With the
 %   first example's H = 0.1 and N = 499, E2 is 7e-4 and the error 1.5e-4.
+%   The derivation, tables and a plot are in docs/accuracy.md of the qfcdf
+%   sources.
