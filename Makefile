@@ -33,6 +33,13 @@ show: dist
 	@build/native/examples/typical_call
 	@octave-cli --norc --quiet --no-history --no-window-system --eval \
 	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.6f\n', qfcdf(3.84, 1, 0.1, 499))"
+	@set -e; for w in 64 32; do \
+	  run=build/win$$w/bin/wine-run; \
+	  $$run --boot 2>/dev/null; \
+	  printf 'win%s:   ' $$w; \
+	  $$run build/win$$w/bin/mexhost.exe dist/qfcdf.mexw$$w 3.84 1 0.1 499; \
+	  $$run --stop; \
+	done
 
 test: $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
