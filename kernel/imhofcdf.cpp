@@ -32,6 +32,14 @@
 // u starts at h/2 and advances by repeated addition of h; both inner sums run over
 // ascending j and the node sum over ascending k. t holds the scaled weights of the
 // current node: formed once, read by the angle sum and by the product.
+//
+// The time goes into the library calls: m arctangents, one power and one sine per node.
+// Everything else is arranged so that it hides behind them, without touching a single
+// rounding. One pass over j forms t_j and takes it into the product and the angle sum:
+// the product's chain of multiplications then runs while the arctangents are computed,
+// rather than after them, and t_j is folded into B before the call, so it need not
+// survive the call. The power needs only B and the sine needs all of A, so the power is
+// taken first, while the last arctangent is still finishing.
 extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const double* h,
                          const std::int32_t* n, const std::int32_t* m)
 {
@@ -52,22 +60,16 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
 
     for (std::int64_t k = 1; k <= nodes; ++k) {
         const double w = u + u;
-        for (std::size_t j = 0; j < weights; ++j) {
-            t[j] = lambda[j] * w;
-        }
-
         double A = 0.0;
-        for (std::size_t j = 0; j < weights; ++j) {
-            A = A + std::atan(t[j]);
-        }
-        const double theta = A * 0.5 - u * point;
-        const double s = std::sin(theta);
-
         double B = 1.0;
         for (std::size_t j = 0; j < weights; ++j) {
+            t[j] = lambda[j] * w;
             B = B * (t[j] * t[j] + 1.0);
+            A = A + std::atan(t[j]);
         }
         const double rho = std::pow(B, 0.25);
+        const double theta = A * 0.5 - u * point;
+        const double s = std::sin(theta);
 
         S = S + s / ((static_cast<double>(k) - 0.5) * rho);
         u = u + step;

@@ -1,0 +1,80 @@
+// The kernel as first written (commit d136837): three passes over the work array per node.
+// Kept unchanged apart from its name, as the reference that the current IMHOFCDF must
+// match bit for bit.
+#include "imhofcdf_reference.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+// The answer is defined to the last bit by binary64 arithmetic in the order written below.
+// Refuse to build under flags that would change it.
+#if defined(__FAST_MATH__)
+#error "the kernel must not be compiled with -ffast-math or -Ofast"
+#endif
+#if FLT_EVAL_METHOD != 0
+#error "the kernel needs binary64 arithmetic (on 32-bit x86: -msse2 -mfpmath=sse)"
+#endif
+
+// Imhof's formula for the lower tail, in the integration variable v:
+//
+//   P(Q <= x) = 1/2 - (1/pi) * Integral_0^inf sin(theta(v)) / (v * rho(v)) dv,
+//   theta(v)  = 1/2 * sum_j atan(lambda_j v) - 1/2 * x v,
+//   rho(v)    = prod_j (1 + lambda_j^2 v^2)^(1/4).
+//
+// The integral is replaced by the midpoint rule with step 2h over n intervals, nodes
+// v_k = 2h (k - 1/2), k = 1..n. With u_k = v_k / 2 and t_j = 2 u_k lambda_j, node k
+// contributes sin(theta_k) / ((k - 1/2) rho_k): the step cancels against v_k. So
+//
+//   p = 1/2 - S / pi,  S = sum_k sin(A_k / 2 - u_k x) / ((k - 1/2) * B_k^(1/4)),
+//   A_k = sum_j atan(t_j),  B_k = prod_j (t_j^2 + 1).
+//
+// u starts at h/2 and advances by repeated addition of h; both inner sums run over
+// ascending j and the node sum over ascending k. t holds the scaled weights of the
+// current node: formed once, read by the angle sum and by the product.
+extern "C" void IMHOFCDFREFERENCE(double* p, const double* x, const double* lambda,
+                                  const double* h, const std::int32_t* n, const std::int32_t* m)
+{
+    const double pi = 3.141592653589793;  // 0x400921FB54442D18
+
+    const std::size_t weights = *m > 0 ? static_cast<std::size_t>(*m) : 0;
+    if (weights > SIZE_MAX / sizeof(double)) {
+        throw std::bad_alloc();
+    }
+    const std::unique_ptr<double[]> t(new double[weights]);
+
+    const double point = *x;
+    const double step = *h;
+    const std::int64_t nodes = *n;  // 64-bit, so that k can pass n = 2^31 - 1
+
+    double u = step * 0.5;
+    double S = 0.0;
+
+    for (std::int64_t k = 1; k <= nodes; ++k) {
+        const double w = u + u;
+        for (std::size_t j = 0; j < weights; ++j) {
+            t[j] = lambda[j] * w;
+        }
+
+        double A = 0.0;
+        for (std::size_t j = 0; j < weights; ++j) {
+            A = A + std::atan(t[j]);
+        }
+        const double theta = A * 0.5 - u * point;
+        const double s = std::sin(theta);
+
+        double B = 1.0;
+        for (std::size_t j = 0; j < weights; ++j) {
+            B = B * (t[j] * t[j] + 1.0);
+        }
+        const double rho = std::pow(B, 0.25);
+
+        S = S + s / ((static_cast<double>(k) - 0.5) * rho);
+        u = u + step;
+    }
+
+    *p = 0.5 - S / pi;
+}
