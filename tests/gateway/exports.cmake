@@ -1,0 +1,16 @@
+# Fails unless LIBRARY's dynamic symbol table defines MEXFUNCTION and nothing else.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+if(NOT names STREQUAL "MEXFUNCTION")
+  message(FATAL_ERROR "${LIBRARY} exports [${names}], not MEXFUNCTION alone")
+endif()
+message(STATUS "${LIBRARY} exports MEXFUNCTION alone")
