@@ -12,7 +12,7 @@ TEST_PRESETS ?= native sanitize win64 win32
 PRESETS := native sanitize win64 win32
 BUILDS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all deps dist show test docs clean $(BUILDS)
+.PHONY: all deps dist show test docs bench bench-ab clean $(BUILDS)
 
 all: dist show
 
@@ -49,6 +49,15 @@ test: $(addprefix build-,$(TEST_PRESETS))
 docs: build-native
 	build/native/tests/accuracy/accuracy_table docs/accuracy/references.txt docs/accuracy
 	gnuplot -e "data='docs/accuracy/errors.dat'; out='docs/accuracy/accuracy.png'" docs/accuracy/plot.gp
+
+# The kernel per node against the floor of its library calls, the tiny call through the
+# stand-in host, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
+bench: build-native
+	bench/run-bench build/native
+
+# The kernel against the one it replaced, bit for bit, on a million random cases.
+bench-ab: build-native
+	build/native/bench/ab_compare 1000000
 
 clean:
 	rm -rf build dist

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "imhofcdf.h"
 #include "tinyhosted.h"
 
@@ -239,6 +241,9 @@ BENCHMARK(BM_TinyCall)->UseManualTime();
 // m the kernel, the floor and their ratio; the tiny call hosted and bare, and their ratio.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour on a terminal only, as the library's own reporter does.
+    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override
     {
         ConsoleReporter::ReportRuns(reports);
