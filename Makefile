@@ -31,6 +31,7 @@ dist: build-native build-win64 build-win32
 show: dist
 	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
 	@build/native/examples/typical_call
+	@printf 'native:  '; build/native/host/mexhost build/native/gateway/qfcdf.mexa64 3.84 1 0.1 499
 	@octave-cli --norc --quiet --no-history --no-window-system --eval \
 	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.6f\n', qfcdf(3.84, 1, 0.1, 499))"
 	@set -e; for w in 64 32; do \
