@@ -72,6 +72,8 @@ def parse_private_headers(text):
 def export_address(text, name):
     base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", text, re.M).group(1), 16)
     rvas = re.findall(r"\[\s*\d+\] \+base\[\s*\d+\]\s+([0-9a-f]+) Export RVA", text)
+    if "[Ordinal/Name Pointer] Table" not in text:
+        return None
     names = re.findall(r"^\s*\[\s*(\d+)\]\s+(\S+)\s*$",
                        text.split("[Ordinal/Name Pointer] Table", 1)[1], re.M)
     for index, exported in names:
