@@ -25,116 +25,15 @@
 
 #include <unistd.h>
 
+#include "floor.h"
 #include "imhofcdf.h"
+#include "imhofcdf_reference.h"
 #include "tinyhosted.h"
 
 namespace {
 
 // The weight counts reported on.
 const std::vector<std::int64_t> kWeightCounts = {1, 4, 16, 64, 256};
-
-// The typical call's step and node count: h = 0.1, N = 499.
-constexpr double kStep = 0.1;
-constexpr std::int32_t kNodes = 500;
-
-// A problem with m weights of both signs and magnitudes around 1/m (so that the product of
-// the factors stays finite over all nodes and pow sees ordinary arguments), evaluated at the
-// mean of Q. m = 1 is the typical call's single weight 1.
-struct Problem {
-    std::vector<double> lambda;
-    double x = 0.0;
-    double h = kStep;
-    std::int32_t n = kNodes;
-    std::int32_t m = 0;
-};
-
-Problem MakeProblem(std::int32_t m)
-{
-    Problem problem;
-    problem.m = m;
-    for (std::int32_t j = 0; j < m; ++j) {
-        const double size = (0.5 + (j + 0.5) / m) / m;
-        problem.lambda.push_back(j % 4 == 3 ? -size : size);
-        problem.x += problem.lambda.back();
-    }
-    return problem;
-}
-
-// Keeps a value opaque to the optimiser: it must exist in a register, and the compiler may
-// assume nothing about it afterwards. Costs no instruction.
-inline void Opaque(double& value)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("" : "+x"(value));
-#else
-    benchmark::DoNotOptimize(value);
-#endif
-}
-
-// The arguments of every library call the kernel makes on a problem, in call order.
-struct LibraryArguments {
-    std::vector<double> atan;  // n * m, node by node
-    std::vector<double> sin;   // n
-    std::vector<double> pow;   // n, the products B; the exponent is always 0.25
-};
-
-// Follows the kernel's arithmetic step by step and records the arguments of its calls. The
-// answer rebuilt from the recorded calls must equal the kernel's to the bit; otherwise the
-// floor would not be timing the kernel's own calls.
-LibraryArguments RecordArguments(const Problem& problem)
-{
-    LibraryArguments recorded;
-    double u = problem.h * 0.5;
-    double S = 0.0;
-    for (std::int32_t k = 1; k <= problem.n; ++k) {
-        const double w = u + u;
-        double A = 0.0;
-        double B = 1.0;
-        for (std::int32_t j = 0; j < problem.m; ++j) {
-            const double t = problem.lambda[static_cast<std::size_t>(j)] * w;
-            recorded.atan.push_back(t);
-            A = A + std::atan(t);
-            B = B * (t * t + 1.0);
-        }
-        const double theta = A * 0.5 - u * problem.x;
-        recorded.sin.push_back(theta);
-        recorded.pow.push_back(B);
-        S = S + std::sin(theta) / ((static_cast<double>(k) - 0.5) * std::pow(B, 0.25));
-        u = u + problem.h;
-    }
-    const double rebuilt = 0.5 - S / 3.141592653589793;
-
-    double p = 0.0;
-    IMHOFCDF(&p, &problem.x, problem.lambda.data(), &problem.h, &problem.n, &problem.m);
-    if (std::memcmp(&p, &rebuilt, sizeof p) != 0) {
-        throw std::logic_error("recorded library calls do not reproduce the kernel's answer");
-    }
-    return recorded;
-}
-
-// The floor: every library call of one kernel evaluation, node by node, with nothing else.
-// Each argument is made opaque so the call cannot be hoisted or folded, and each result is
-// kept so the call cannot be dropped.
-void LIBRARYFLOOR(const LibraryArguments& recorded, std::int32_t n, std::int32_t m)
-{
-    const double* t = recorded.atan.data();
-    for (std::int32_t k = 0; k < n; ++k) {
-        for (std::int32_t j = 0; j < m; ++j) {
-            double argument = *t++;
-            Opaque(argument);
-            double angle = std::atan(argument);
-            Opaque(angle);
-        }
-        double theta = recorded.sin[static_cast<std::size_t>(k)];
-        Opaque(theta);
-        double sine = std::sin(theta);
-        Opaque(sine);
-        double B = recorded.pow[static_cast<std::size_t>(k)];
-        Opaque(B);
-        double rho = std::pow(B, 0.25);
-        Opaque(rho);
-    }
-}
 
 // The middle value (the upper one of an even count).
 double Median(std::vector<double> values)
@@ -210,6 +109,27 @@ void BM_KernelOverFloor(benchmark::State& state)
 
 BENCHMARK(BM_KernelOverFloor)->ArgName("m")->ArgsProduct({kWeightCounts})->UseManualTime();
 
+// The same for the kernel as first written (three passes over the weights per node), to
+// show what the current one gained.
+void BM_FirstKernelOverFloor(benchmark::State& state)
+{
+    const Problem problem = MakeProblem(static_cast<std::int32_t>(state.range(0)));
+    const LibraryArguments recorded = RecordArguments(problem);
+    double p = 0.0;
+    auto kernel = [&] {
+        IMHOFCDFREFERENCE(&p, &problem.x, problem.lambda.data(), &problem.h, &problem.n,
+                          &problem.m);
+        benchmark::DoNotOptimize(p);
+    };
+    auto floor = [&] { LIBRARYFLOOR(recorded, problem.n, problem.m); };
+    RunPaired(state, 1, problem.n, "kernel_ns", "floor_ns", kernel, floor);
+}
+
+BENCHMARK(BM_FirstKernelOverFloor)
+    ->ArgName("m")
+    ->ArgsProduct({kWeightCounts})
+    ->UseManualTime();
+
 // A tiny call, p = qfcdf(3.84, 1, 0.1, 0): one node, one weight. Through the gateway and
 // the stand-in host, against the same call straight to the kernel; in batches of calls so
 // that the clock's own cost does not count.
@@ -259,12 +179,18 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nTime per node (medians of alternating samples): the kernel against the\n"
                     "floor of its own library calls, m atan + 1 sin + 1 pow per node\n");
-        std::printf("%6s %12s %12s %14s\n", "m", "kernel ns", "floor ns", "kernel/floor");
+        std::printf("%6s %12s %12s %14s %20s\n", "m", "kernel ns", "floor ns", "kernel/floor",
+                    "first kernel/floor");
         for (const Run& run : runs_) {
             if (run.run_name.function_name == "BM_KernelOverFloor") {
-                std::printf("%6s %12.2f %12.2f %14.3f\n", Weights(run).c_str(),
+                const Run* first = Find("BM_FirstKernelOverFloor", run.run_name.args);
+                std::printf("%6s %12.2f %12.2f %14.3f", Weights(run).c_str(),
                             Counter(run, "kernel_ns"), Counter(run, "floor_ns"),
                             Counter(run, "ratio"));
+                if (first != nullptr) {
+                    std::printf(" %20.3f", Counter(*first, "ratio"));
+                }
+                std::printf("\n");
             }
         }
         for (const Run& run : runs_) {
@@ -281,6 +207,16 @@ public:
     }
 
 private:
+    const Run* Find(const std::string& function, const std::string& args) const
+    {
+        for (const Run& run : runs_) {
+            if (run.run_name.function_name == function && run.run_name.args == args) {
+                return &run;
+            }
+        }
+        return nullptr;
+    }
+
     static double Counter(const Run& run, const char* name)
     {
         const auto found = run.counters.find(name);
