@@ -36,13 +36,17 @@ std::vector<double> negated(std::vector<double> v)
 
 TEST(KernelEdge, NoNodesGiveExactlyOneHalfWhateverTheInputs)
 {
-    const std::vector<Call> inputs = {
-        {nan, {nan, nan, nan}, nan, 0},
-        {3.84, {1.0}, 0.1, 0},
-        {-inf, {inf, -inf}, inf, 0},
-        {1.0, {}, 0.1, 0},
+    const struct {
+        double x;
+        std::vector<double> weights;
+        double h;
+    } inputs[] = {
+        {nan, {nan, nan, nan}, nan},
+        {3.84, {1.0}, 0.1},
+        {-inf, {inf, -inf}, inf},
+        {1.0, {}, 0.1},
     };
-    for (const Call& c : inputs) {
+    for (const auto& c : inputs) {
         for (const std::int32_t n : {0, -1, -500, int32_min}) {
             EXPECT_EQ(bits(imhof(c.x, c.weights, c.h, n)), bits(0.5))
                 << "x = " << c.x << ", m = " << c.weights.size() << ", n = " << n;
@@ -166,17 +170,21 @@ TEST(KernelEdge, OverflowingProductLeavesAFiniteResult)
 
 TEST(KernelEdge, NaNInputsGiveNaNWhenNodesRun)
 {
-    const std::vector<Call> inputs = {
-        {nan, {1.0}, 0.1, 0},
-        {nan, {}, 0.1, 0},
-        {nan, {1.0, 2.0}, 0.0, 0},  // even where u = 0
-        {3.84, {1.0}, nan, 0},
-        {3.84, {}, nan, 0},
-        {3.84, {nan, 1.0, 2.0}, 0.1, 0},
-        {3.84, {1.0, nan, 2.0}, 0.1, 0},
-        {3.84, {1.0, 2.0, nan}, 0.1, 0},
+    const struct {
+        double x;
+        std::vector<double> weights;
+        double h;
+    } inputs[] = {
+        {nan, {1.0}, 0.1},
+        {nan, {}, 0.1},
+        {nan, {1.0, 2.0}, 0.0},  // even where u = 0
+        {3.84, {1.0}, nan},
+        {3.84, {}, nan},
+        {3.84, {nan, 1.0, 2.0}, 0.1},
+        {3.84, {1.0, nan, 2.0}, 0.1},
+        {3.84, {1.0, 2.0, nan}, 0.1},
     };
-    for (const Call& c : inputs) {
+    for (const auto& c : inputs) {
         for (const std::int32_t n : {1, 100}) {
             EXPECT_TRUE(std::isnan(imhof(c.x, c.weights, c.h, n)))
                 << "x = " << c.x << ", h = " << c.h << ", m = " << c.weights.size()

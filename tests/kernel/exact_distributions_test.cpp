@@ -60,7 +60,8 @@ double exponential_difference_cdf(double a, double b, double x)
 // bounds the tail by g_{n+1} cot(pi mu / 2).
 //
 // Rounding, from the running bound of the kernel's binary64 steps with |theta_k| <= m pi / 4
-// + u_k |x|, sum_k g_k <= 2 + ln n and |S_k| <= 2 + ln n, doubled for second-order terms.
+// + u_k |x|, sum_k g_k <= sum_k 1/(k - 1/2) <= 2 + ln 2n and |S_k| <= 2 + ln 2n, doubled for
+// second-order terms.
 double error_bound(const std::vector<double>& weights, const std::function<double(double)>& F,
                    double x, double h, std::int32_t n)
 {
@@ -99,7 +100,7 @@ double error_bound(const std::vector<double>& weights, const std::function<doubl
     }
     tail /= pi;
 
-    const double log_n = 2.0 + std::log(nodes);
+    const double log_n = 2.0 + std::log(2.0 * nodes);
     const double sum_error =
         e * (nodes * log_n + 2.0 * std::fabs(x) * h * nodes
              + log_n * ((m + 2.0) * m * pi / 4.0 + 1.5 * m + 6.0));
