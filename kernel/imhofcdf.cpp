@@ -34,7 +34,7 @@
 // current node: formed once, read by the angle sum and by the product.
 //
 // The time goes into the library calls: m arctangents, one power and one sine per node.
-// Everything else is arranged so that it hides behind them, without touching a single
+// The rest is arranged to overlap with them as far as it can, without changing a single
 // rounding. One pass over j forms t_j and takes it into the product and the angle sum:
 // the product's chain of multiplications then runs while the arctangents are computed,
 // rather than after them, and t_j is folded into B before the call, so it need not
