@@ -33,7 +33,7 @@ show: dist
 	@build/native/examples/typical_call
 	@printf 'native:  '; build/native/host/mexhost build/native/gateway/qfcdf.mexa64 3.84 1 0.1 499
 	@octave-cli --norc --quiet --no-history --no-window-system --eval \
-	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.6f\n', qfcdf(3.84, 1, 0.1, 499))"
+	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.17g\n', qfcdf(3.84, 1, 0.1, 499))"
 	@set -e; for w in 64 32; do \
 	  run=build/win$$w/bin/wine-run; \
 	  $$run --boot 2>/dev/null; \

@@ -16,6 +16,6 @@ int main()
     double p = 0.0;
     IMHOFCDF(&p, &x, lambda, &h, &n, &m);
 
-    std::printf("kernel:  IMHOFCDF(x = 3.84, lambda = [1], h = 0.1, n = 500) = %.6f\n", p);
+    std::printf("kernel:  IMHOFCDF(x = 3.84, lambda = [1], h = 0.1, n = 500) = %.17g\n", p);
     return 0;
 }
