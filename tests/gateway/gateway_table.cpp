@@ -38,6 +38,18 @@
 #include <sys/resource.h>
 #endif
 
+// Under valgrind a refused operator new aborts the program instead of throwing, so the
+// cases whose work array may be refused are left out there.
+#if defined(__linux__) && defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define QFCDF_TABLE_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
+#endif
+#endif
+#if !defined(QFCDF_TABLE_UNDER_VALGRIND)
+#define QFCDF_TABLE_UNDER_VALGRIND false
+#endif
+
 namespace {
 
 using standin::Array;
@@ -454,6 +466,9 @@ void errors(Table& table, const mexhost::MexFile& mex)
     }
     // The largest count that fits goes to the kernel, whose work array of 2^31 - 1 doubles
     // (16 GiB) is then the first thing to fail when memory is short.
+    if (QFCDF_TABLE_UNDER_VALGRIND) {
+        return;
+    }
     Inputs largest = list(num(3.84), standin::unbacked(2147483647, 1), num(0.1), num(-1.0));
 #if defined(__linux__) && !defined(QFCDF_TABLE_SANITIZED)
     // Leave the process 1 GiB more address space than it has: the work array is refused.
