@@ -8,11 +8,11 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # The CMake presets that `make test` builds and tests, in order.
-TEST_PRESETS ?= native sanitize win64 win32
-PRESETS := native sanitize win64 win32
+TEST_PRESETS ?= native sanitize win64 win32 fuzz
+PRESETS := native sanitize win64 win32 fuzz
 BUILDS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all deps dist show test docs bench bench-ab clean $(BUILDS)
+.PHONY: all deps dist show test fuzz docs bench bench-ab clean $(BUILDS)
 
 all: dist show
 
@@ -44,6 +44,17 @@ show: dist
 
 test: $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
+
+# The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
+# that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one
+# that fails is left beside it as crash-<hash>, to be replayed with
+# `build/fuzz/tests/fuzz/fuzz_mexfunction FILE`.
+FUZZ_SECONDS ?= 600
+fuzz: build-fuzz
+	mkdir -p build/fuzz/tests/fuzz/run/corpus
+	build/fuzz/tests/fuzz/fuzz_mexfunction -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/tests/fuzz/run/ -max_total_time=$(FUZZ_SECONDS) \
+	  build/fuzz/tests/fuzz/run/corpus tests/fuzz/corpus
 
 # The accuracy guide's error table (docs/accuracy/errors.md, errors.dat) and plot
 # (docs/accuracy/accuracy.png), from the kernel against the checked-in reference values.

@@ -11,8 +11,11 @@ function(qfcdf_binary64 target)
     -fno-reciprocal-math
     -fno-finite-math-only
     -fsigned-zeros
-    -ftrapping-math
-    -fno-cx-limited-range)
+    -ftrapping-math)
+  # GCC's name for full-range complex division; clang (the fuzzer's compiler) has none.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-cx-limited-range)
+  endif()
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
     target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
   endif()
