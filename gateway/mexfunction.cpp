@@ -1,7 +1,7 @@
 #include "mexfunction.h"
 
 #include <cstdint>
-#include <new>
+#include <cstring>
 
 #include "imhofcdf.h"
 #include "mexapi.h"
@@ -106,13 +106,19 @@ extern "C" void MEXFUNCTION(const std::int32_t* nlhs, mxArray** plhs, const std:
 
     const std::int32_t m = static_cast<std::int32_t>(rows);
 
-    bool outofmemory = false;
-    try {
-        IMHOFCDF(p, x, lambda, h, &n, &m);
-    } catch (const std::bad_alloc&) {
-        outofmemory = true;
-    }
-    if (outofmemory) {
+    // The kernel leaves p as it was when it cannot obtain its work array. Its result is
+    // always the outcome of a subtraction, and IEEE 754 arithmetic never yields a
+    // signalling NaN, so a signalling NaN placed in p before the call and still there after
+    // it means that the computation stopped without a result. The bits are moved as an
+    // integer, never through a floating-point register.
+    const std::uint64_t noresult = 0x7FF4000000000000u;
+    std::memcpy(p, &noresult, sizeof noresult);
+
+    IMHOFCDF(p, x, lambda, h, &n, &m);
+
+    std::uint64_t written = 0;
+    std::memcpy(&written, p, sizeof written);
+    if (written == noresult) {
         mexErrMsgIdAndTxt("qfcdf:outOfMemory",
                           "qfcdf: out of memory for the work array of %ld weights.",
                           static_cast<long>(m));

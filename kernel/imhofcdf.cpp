@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <cstdlib>
 
 // The answer is defined to the last bit by binary64 arithmetic in the order written below.
 // Refuse to build under flags that would change it.
@@ -45,11 +44,15 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
 {
     const double pi = 3.141592653589793;  // 0x400921FB54442D18
 
+    // The work array. Without it the computation stops, and p is left as it was.
     const std::size_t weights = *m > 0 ? static_cast<std::size_t>(*m) : 0;
     if (weights > SIZE_MAX / sizeof(double)) {
-        throw std::bad_alloc();
+        return;
     }
-    const std::unique_ptr<double[]> t(new double[weights]);
+    double* const t = static_cast<double*>(std::malloc(weights * sizeof(double)));
+    if (t == nullptr && weights > 0) {
+        return;
+    }
 
     const double point = *x;
     const double step = *h;
@@ -76,4 +79,5 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
     }
 
     *p = 0.5 - S / pi;
+    std::free(t);
 }

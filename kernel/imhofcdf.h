@@ -4,7 +4,8 @@
 //
 // by Imhof's inversion of the characteristic function with a midpoint sum of n nodes
 // of step 2h. All arguments are passed by address; the result is written through p.
-// Throws std::bad_alloc, without writing p, when the work array cannot be obtained.
+// When the work array of m doubles cannot be obtained, the routine returns without
+// writing p. It throws nothing, so it may be called from C.
 #ifndef QFCDF_KERNEL_IMHOFCDF_H
 #define QFCDF_KERNEL_IMHOFCDF_H
 

@@ -26,28 +26,8 @@
 #include "mexhost.h"
 #include "standin.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QFCDF_TABLE_SANITIZED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QFCDF_TABLE_SANITIZED
-#endif
-#endif
-
 #if defined(__linux__)
 #include <sys/resource.h>
-#endif
-
-// Under valgrind a refused operator new aborts the program instead of throwing, so the
-// cases whose work array may be refused are left out there.
-#if defined(__linux__) && defined(__has_include)
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#define QFCDF_TABLE_UNDER_VALGRIND (RUNNING_ON_VALGRIND != 0)
-#endif
-#endif
-#if !defined(QFCDF_TABLE_UNDER_VALGRIND)
-#define QFCDF_TABLE_UNDER_VALGRIND false
 #endif
 
 namespace {
@@ -100,7 +80,7 @@ double direct(double x, const std::vector<double>& lambda, double h, std::int32_
     return p;
 }
 
-#if defined(__linux__) && !defined(QFCDF_TABLE_SANITIZED)
+#if defined(__linux__)
 // Lowers the soft address-space limit to what the process uses now plus `headroom` bytes,
 // for as long as it lives.
 class AddressSpaceLimit {
@@ -466,11 +446,8 @@ void errors(Table& table, const mexhost::MexFile& mex)
     }
     // The largest count that fits goes to the kernel, whose work array of 2^31 - 1 doubles
     // (16 GiB) is then the first thing to fail when memory is short.
-    if (QFCDF_TABLE_UNDER_VALGRIND) {
-        return;
-    }
     Inputs largest = list(num(3.84), standin::unbacked(2147483647, 1), num(0.1), num(-1.0));
-#if defined(__linux__) && !defined(QFCDF_TABLE_SANITIZED)
+#if defined(__linux__)
     // Leave the process 1 GiB more address space than it has: the work array is refused.
     {
         AddressSpaceLimit limit(1LL << 30);

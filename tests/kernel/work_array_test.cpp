@@ -1,73 +1,72 @@
 // The kernel's one resource, its work array: when it cannot be obtained, the kernel stops
-// with std::bad_alloc and writes no result, whether or not any node would have run.
+// and leaves p as it was, whether or not any node would have run.
+//
+// The request is refused for real: the process's address-space limit is lowered to what it
+// uses now plus a little, and the kernel asks for 2^31 - 1 doubles (16 GiB).
 #include "imhofcdf.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
-#include <cstdlib>
-#include <new>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-// While set, every request to the global operator new in this program fails.
-bool refuse_allocation = false;
-
-void* allocate(std::size_t size)
+// The process's mapped size in bytes, from /proc/self/status; -1 if unknown.
+long long MappedBytes()
 {
-    if (refuse_allocation) {
-        throw std::bad_alloc();
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
+    long long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
+            break;
+        }
     }
-    throw std::bad_alloc();
+    std::fclose(status);
+    return kib < 0 ? -1 : kib * 1024;
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return refuse_allocation ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return refuse_allocation ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
 
 TEST(KernelWorkArray, RefusedAllocationStopsWithoutAResult)
 {
-    const std::vector<double> weights(100000, 1.0);
-    const std::int32_t m = static_cast<std::int32_t>(weights.size());
+    const std::int32_t m = INT32_MAX;
+    const double weights[4] = {1.0, 2.0, 3.0, 4.0};  // never read: the array comes first
     const double x = 3.84;
     const double h = 0.1;
-    for (const std::int32_t n : {10, 0}) {
-        double p = 42.0;
-        bool threw = false;
-        refuse_allocation = true;
-        try {
-            IMHOFCDF(&p, &x, weights.data(), &h, &n, &m);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        refuse_allocation = false;
-        EXPECT_TRUE(threw) << "n = " << n;
-        EXPECT_EQ(p, 42.0) << "n = " << n;
-    }
 
-    // The same call with memory to spare.
-    const std::int32_t n = 10;
+    const long long mapped = MappedBytes();
+    rlimit saved{};
+    ASSERT_GT(mapped, 0);
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(mapped + (256LL << 20));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+
+    // n = 0 first: a kernel that wrongly went on would then write 0.5 rather than read
+    // past the weights.
+    double p0 = 42.0;
+    const std::int32_t none = 0;
+    IMHOFCDF(&p0, &x, weights, &h, &none, &m);
+    double p10 = 42.0;
+    const std::int32_t ten = 10;
+    if (p0 == 42.0) {
+        IMHOFCDF(&p10, &x, weights, &h, &ten, &m);
+    }
+    setrlimit(RLIMIT_AS, &saved);
+
+    EXPECT_EQ(p0, 42.0) << "n = 0";
+    EXPECT_EQ(p10, 42.0) << "n = 10";
+
+    // With its four weights' worth of memory the same call is answered.
+    const std::int32_t four = 4;
     double p = 42.0;
-    IMHOFCDF(&p, &x, weights.data(), &h, &n, &m);
+    IMHOFCDF(&p, &x, weights, &h, &ten, &four);
     EXPECT_NE(p, 42.0);
 }
 
