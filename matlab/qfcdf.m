@@ -85,7 +85,7 @@
 %     The time grows in proportion to N*M.
 %   For one weight 1 at X = 3.84 and E = 1e-6: t = 14.5, R+ = 37.6, R- = 0,
 %   H = 2*pi/(37.6 - 3.84) = 0.186; N = 32929 makes E2 = 5e-7, and
-%   qfcdf(3.84, 1, 0.186, 32929) - 0.949956479 is -4.7e-8. With the
+%   qfcdf(3.84, 1, 0.186, 32929) is 4.7e-8 below the exact 0.9499565. With the
 %   first example's H = 0.1 and N = 499, E2 is 7e-4 and the error 1.5e-4.
 %   The derivation, tables and a plot are in docs/accuracy.md of the qfcdf
 %   sources.
