@@ -25,6 +25,7 @@
 #include "imhofcdf.h"
 #include "mexhost.h"
 #include "standin.h"
+#include "tally.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -34,29 +35,6 @@ namespace {
 
 using standin::Array;
 using Inputs = std::vector<Array>;
-
-// Tally of cases: one line for each failed one.
-class Table {
-public:
-    void record(const std::string& name, const std::string& problems)
-    {
-        if (problems.empty()) {
-            ++passed_;
-        } else {
-            ++failed_;
-            std::printf("FAILED %s: %s\n", name.c_str(), problems.c_str());
-        }
-    }
-    int finish() const
-    {
-        std::printf("%d passed, %d failed\n", passed_, failed_);
-        return failed_ == 0 ? 0 : 1;
-    }
-
-private:
-    int passed_ = 0;
-    int failed_ = 0;
-};
 
 std::string show(double value)
 {
@@ -223,7 +201,7 @@ std::string checkAnswer(const mexhost::CallResult& result, double expected)
     return "";
 }
 
-void expectValue(Table& table, const std::string& name, const mexhost::MexFile& mex,
+void expectValue(Tally& table, const std::string& name, const mexhost::MexFile& mex,
                  const Inputs& inputs, double expected, std::int32_t nlhs = 1)
 {
     std::string problems;
@@ -234,7 +212,7 @@ void expectValue(Table& table, const std::string& name, const mexhost::MexFile& 
 
 // The call raises the error id, whose message names input `position` when that is not 0;
 // no output survives, and the next call is answered.
-void expectError(Table& table, const std::string& name, const mexhost::MexFile& mex,
+void expectError(Tally& table, const std::string& name, const mexhost::MexFile& mex,
                  const Inputs& inputs, const std::string& id, int position)
 {
     std::string problems;
@@ -263,7 +241,7 @@ void expectError(Table& table, const std::string& name, const mexhost::MexFile& 
     table.record(name, problems);
 }
 
-void nodeCounts(Table& table, const mexhost::MexFile& mex)
+void nodeCounts(Tally& table, const mexhost::MexFile& mex)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -314,7 +292,7 @@ void nodeCounts(Table& table, const mexhost::MexFile& mex)
     }
 }
 
-void elementsRead(Table& table, const mexhost::MexFile& mex)
+void elementsRead(Tally& table, const mexhost::MexFile& mex)
 {
     expectValue(table, "typical call", mex, typical(), typicalAnswer());
     expectValue(table, "weights 1-by-3 row: its first element", mex,
@@ -335,7 +313,7 @@ void elementsRead(Table& table, const mexhost::MexFile& mex)
                 direct(-1.5, {-2.0, 1.0}, 0.2, 21));
 }
 
-void emptyWeights(Table& table, const mexhost::MexFile& mex)
+void emptyWeights(Tally& table, const mexhost::MexFile& mex)
 {
     const double expected = direct(3.84, {}, 0.1, 500);
     const struct {
@@ -355,7 +333,7 @@ void emptyWeights(Table& table, const mexhost::MexFile& mex)
                 expected);
 }
 
-void complexInputs(Table& table, const mexhost::MexFile& mex)
+void complexInputs(Tally& table, const mexhost::MexFile& mex)
 {
     expectValue(table, "complex inputs: real parts only", mex,
                 list(complexArray({1, 1}, {3.84}, {7.0}),
@@ -368,7 +346,7 @@ void complexInputs(Table& table, const mexhost::MexFile& mex)
                 direct(2.0, {1.0, 3.0}, 0.1, 100));
 }
 
-void outputsAndExtraInputs(Table& table, const mexhost::MexFile& mex)
+void outputsAndExtraInputs(Tally& table, const mexhost::MexFile& mex)
 {
     expectValue(table, "no output requested: the output is still made", mex, typical(),
                 typicalAnswer(), 0);
@@ -384,7 +362,7 @@ void outputsAndExtraInputs(Table& table, const mexhost::MexFile& mex)
     expectValue(table, "inputs 5 to 7 of other classes are ignored", mex, seven, typicalAnswer());
 }
 
-void errors(Table& table, const mexhost::MexFile& mex)
+void errors(Tally& table, const mexhost::MexFile& mex)
 {
     for (std::size_t count = 0; count < 4; ++count) {
         Inputs inputs = typical();
@@ -502,7 +480,7 @@ extern "C" void NESTSACALL(const std::int32_t*, mxArray** plhs, const std::int32
     plhs[0] = MXCREATEDOUBLESCALAR(&value);
 }
 
-void standInHost(Table& table)
+void standInHost(Tally& table)
 {
     {
         std::string problems;
@@ -549,7 +527,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gateway_table MEXFILE\n");
         return 2;
     }
-    Table table;
+    Tally table;
     standInHost(table);
     try {
         const mexhost::MexFile mex(argv[1]);

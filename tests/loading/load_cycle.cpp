@@ -28,6 +28,7 @@
 #include "imhofcdf.h"
 #include "mexhost.h"
 #include "standin.h"
+#include "tally.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -52,19 +53,6 @@ namespace {
 
 constexpr long long HEAP_TOLERANCE = 64LL * 1024;
 constexpr long long RESIDENT_TOLERANCE = 2LL * 1024 * 1024;
-
-int passed = 0;
-int failed = 0;
-
-void record(const std::string& name, const std::string& problems)
-{
-    if (problems.empty()) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED %s: %s\n", name.c_str(), problems.c_str());
-    }
-}
 
 struct Memory {
     long long heap = 0;      // bytes in use on the heaps
@@ -174,6 +162,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: load_cycle MEXFILE [CYCLES]\n");
         return 2;
     }
+    Tally tally;
     const std::string path = argv[1];
     const int cycles = argc == 3 ? std::atoi(argv[2]) : 1000;
     const int settle = 20;
@@ -207,7 +196,7 @@ int main(int argc, char** argv)
         if (failedCycles > 1) {
             problems += "(and " + std::to_string(failedCycles - 1) + " more cycles)";
         }
-        record(std::to_string(settle + cycles) + " cycles of load, call and unload", problems);
+        tally.record(std::to_string(settle + cycles) + " cycles of load, call and unload", problems);
 
         const long long heapGrowth = after.heap - before.heap;
         const long long residentGrowth = after.resident - before.resident;
@@ -216,15 +205,14 @@ int main(int argc, char** argv)
                     cycles, before.heap, after.heap, heapGrowth, before.resident / 1024,
                     after.resident / 1024, residentGrowth / 1024);
         if (!QFCDF_LOAD_SANITIZED) {
-            record("heap in use grows by at most 64 KiB",
+            tally.record("heap in use grows by at most 64 KiB",
                    heapGrowth <= HEAP_TOLERANCE ? "" : std::to_string(heapGrowth) + " bytes");
-            record("resident memory grows by at most 2 MiB",
+            tally.record("resident memory grows by at most 2 MiB",
                    residentGrowth <= RESIDENT_TOLERANCE
                        ? "" : std::to_string(residentGrowth / 1024) + " KiB");
         }
     } catch (const std::exception& e) {
-        record("the cycles", std::string("stopped: ") + e.what());
+        tally.record("the cycles", std::string("stopped: ") + e.what());
     }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return tally.finish();
 }

@@ -26,25 +26,13 @@
 #include "imhofcdf.h"
 #include "mexhost.h"
 #include "standin.h"
+#include "tally.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void record(const std::string& name, const std::string& problems)
-{
-    if (problems.empty()) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED %s: %s\n", name.c_str(), problems.c_str());
-    }
-}
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -140,11 +128,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: allocation_test MEXFILE\n");
         return 2;
     }
+    Tally tally;
     try {
         const mexhost::MexFile mex(argv[1]);
         const MillionWeights million;
         const double expected = million.expected();
-        record("a million weights, four nodes", answerProblems(mex.call(1, million.inputs()),
+        tally.record("a million weights, four nodes", answerProblems(mex.call(1, million.inputs()),
                                                                expected));
 
 #if defined(_WIN32) && !defined(_WIN64)
@@ -177,13 +166,12 @@ int main(int argc, char** argv)
             if (!after.empty()) {
                 problems += "the million weights once the address space is back: " + after;
             }
-            record("a million weights with the address space used up: qfcdf:outOfMemory",
+            tally.record("a million weights with the address space used up: qfcdf:outOfMemory",
                    problems);
         }
 #endif
     } catch (const std::exception& e) {
-        record("the test", std::string("stopped: ") + e.what());
+        tally.record("the test", std::string("stopped: ") + e.what());
     }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return tally.finish();
 }
