@@ -26,10 +26,10 @@
 #include "mexhost.h"
 #include "standin.h"
 #include "tally.h"
-
 #if defined(__linux__)
-#include <sys/resource.h>
+#include "address_space_limit.h"
 #endif
+
 
 namespace {
 
@@ -57,48 +57,6 @@ double direct(double x, const std::vector<double>& lambda, double h, std::int32_
     IMHOFCDF(&p, &x, lambda.empty() ? &none : lambda.data(), &h, &n, &m);
     return p;
 }
-
-#if defined(__linux__)
-// Lowers the soft address-space limit to what the process uses now plus `headroom` bytes,
-// for as long as it lives.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::int64_t headroom) : headroom_(headroom) {}
-    ~AddressSpaceLimit()
-    {
-        if (set_) {
-            setrlimit(RLIMIT_AS, &saved_);
-        }
-    }
-    bool set()
-    {
-        std::FILE* status = std::fopen("/proc/self/status", "r");
-        if (status == nullptr) {
-            return false;
-        }
-        long long kib = -1;
-        char line[256];
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
-                break;
-            }
-        }
-        std::fclose(status);
-        if (kib < 0 || getrlimit(RLIMIT_AS, &saved_) != 0) {
-            return false;
-        }
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(kib * 1024 + headroom_);
-        set_ = setrlimit(RLIMIT_AS, &lowered) == 0;
-        return set_;
-    }
-
-private:
-    std::int64_t headroom_;
-    rlimit saved_{};
-    bool set_ = false;
-};
-#endif
 
 // Array builders. Dimensions come first, values are column-major.
 Array num(double value) { return standin::scalar(value); }

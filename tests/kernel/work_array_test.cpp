@@ -7,31 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <vector>
+
+#include "address_space_limit.h"
 
 namespace {
-
-// The process's mapped size in bytes, from /proc/self/status; -1 if unknown.
-long long MappedBytes()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    long long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmSize: %lld kB", &kib) == 1) {
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib < 0 ? -1 : kib * 1024;
-}
 
 TEST(KernelWorkArray, RefusedAllocationStopsWithoutAResult)
 {
@@ -39,32 +19,27 @@ TEST(KernelWorkArray, RefusedAllocationStopsWithoutAResult)
     const double weights[4] = {1.0, 2.0, 3.0, 4.0};  // never read: the array comes first
     const double x = 3.84;
     const double h = 0.1;
-
-    const long long mapped = MappedBytes();
-    rlimit saved{};
-    ASSERT_GT(mapped, 0);
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = static_cast<rlim_t>(mapped + (256LL << 20));
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-
-    // n = 0 first: a kernel that wrongly went on would then write 0.5 rather than read
-    // past the weights.
-    double p0 = 42.0;
     const std::int32_t none = 0;
-    IMHOFCDF(&p0, &x, weights, &h, &none, &m);
-    double p10 = 42.0;
     const std::int32_t ten = 10;
-    if (p0 == 42.0) {
-        IMHOFCDF(&p10, &x, weights, &h, &ten, &m);
+    const std::int32_t four = 4;
+
+    double p0 = 42.0;
+    double p10 = 42.0;
+    {
+        AddressSpaceLimit limit(256LL << 20);
+        ASSERT_TRUE(limit.set());
+        // n = 0 first: a kernel that wrongly went on would then write 0.5 rather than read
+        // past the weights.
+        IMHOFCDF(&p0, &x, weights, &h, &none, &m);
+        if (p0 == 42.0) {
+            IMHOFCDF(&p10, &x, weights, &h, &ten, &m);
+        }
     }
-    setrlimit(RLIMIT_AS, &saved);
 
     EXPECT_EQ(p0, 42.0) << "n = 0";
     EXPECT_EQ(p10, 42.0) << "n = 10";
 
     // With its four weights' worth of memory the same call is answered.
-    const std::int32_t four = 4;
     double p = 42.0;
     IMHOFCDF(&p, &x, weights, &h, &ten, &four);
     EXPECT_NE(p, 42.0);
