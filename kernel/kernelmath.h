@@ -1,0 +1,40 @@
+// The kernel's own elementary functions, correctly rounded (round to nearest) for every
+// binary64 argument, so that every build of the kernel gives the same bits: the sine, the
+// arctangent, the sum of arctangents that a node needs, and the fourth root.
+//
+// Each takes its arguments by address and writes its result through the first. Special
+// values follow the C standard's sin, atan and pow(b, 0.25): sin(+-0) = +-0,
+// sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) = +-pi/2 rounded, atan(NaN) = NaN,
+// and the fourth root is meant for b >= 1, +Inf and NaN (the only values the kernel
+// gives it), with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
+#ifndef QFCDF_KERNEL_KERNELMATH_H
+#define QFCDF_KERNEL_KERNELMATH_H
+
+#include <cstdint>
+
+// y = sin(x), correctly rounded.
+extern "C" void SINE(double* y, const double* x);
+
+// y = atan(x), correctly rounded.
+extern "C" void ARCTANGENT(double* y, const double* x);
+
+// y = b^(1/4), correctly rounded, for b >= 1, +Inf or NaN.
+extern "C" void FOURTHROOT(double* y, const double* b);
+
+// sum = 0 + atan(t[0]) + atan(t[1]) + ... + atan(t[m-1]), added in that order, each
+// arctangent correctly rounded: bit for bit the sum of ARCTANGENT over ascending j. The
+// arctangents are evaluated side by side. ARCTANGENTSUM chooses the widest path the CPU
+// offers and takes *wide from the caller: 1 when the AVX2 path may be used (see
+// CPUHASAVX2), 0 for the SSE2 path. The paths are also callable one by one, so that tests
+// run every path on any machine that has it.
+extern "C" void ARCTANGENTSUM(double* sum, const double* t, const std::int32_t* m,
+                              const std::int32_t* wide);
+extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32_t* m);
+extern "C" void ARCTANGENTSUMAVX2(double* sum, const double* t, const std::int32_t* m);
+
+// yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
+// 0. It asks the CPU on each call and keeps nothing, so the kernel calls it once per call
+// of IMHOFCDF, not per node.
+extern "C" void CPUHASAVX2(std::int32_t* yes);
+
+#endif
