@@ -271,7 +271,7 @@ double arctangent_precise(double a)
         const double c = arctangent_point(bits);
         const double num = a - c;
         double p, e, dh, t;
-        two_product(a, c, p, e);
+        two_product_short(a, c, p, e);
         two_sum(1.0, p, dh, t);
         Fixed den = fixed_zero();
         den.limb[limbs - 1] = 1;
@@ -282,8 +282,8 @@ double arctangent_precise(double a)
     }
 
     Fixed result = fixed_zero();
-    add_double(result, arctangent_table_hi[i]);
-    add_double(result, arctangent_table_mid[i]);
+    add_double(result, arctangent_table[i][0]);
+    add_double(result, arctangent_table[i][1]);
     add_double(result, arctangent_table_lo[i]);
     const Fixed atan_r = arctangent_series(r);
     if (subtract_r) {

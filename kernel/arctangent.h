@@ -30,11 +30,11 @@
 namespace qfcdf {
 
 // Entry 0 is c = 0, entries 1 ... 448 the pieces of the binades 2^-7 ... 2^6, entry 449
-// is c = +Inf (pi/2). atan c_i = hi[i] + mid[i] + lo[i] to within 2^-161 atan c_i.
+// is c = +Inf (pi/2). atan c_i = hi + mid + lo to within 2^-161 atan c_i, with
+// {hi, mid} = arctangent_table[i] and lo = arctangent_table_lo[i].
 constexpr int arctangent_table_size = 450;
 constexpr std::int32_t arctangent_table_last = arctangent_table_size - 1;
-extern const double arctangent_table_hi[arctangent_table_size];
-extern const double arctangent_table_mid[arctangent_table_size];
+extern const double arctangent_table[arctangent_table_size][2];
 extern const double arctangent_table_lo[arctangent_table_size];
 
 // Where the three cases meet, and the ends of the fast path's range.
@@ -51,12 +51,28 @@ constexpr std::uint64_t arctangent_point_middle = 0x0000400000000000u;
 // The table entry of a >= 0 from its bits: the exponent and the top five bits of the
 // significand, (bits >> 47), counted from 2^-7 (biased exponent 1016) and clamped to the
 // two ends, which are c = 0 and c = +Inf. NaN and Inf give the last entry.
+constexpr std::int32_t arctangent_index_base = 1016 * 32 - 1;
 static inline std::int32_t arctangent_index(std::uint64_t bits)
 {
-    std::int32_t i = static_cast<std::int32_t>(bits >> 47) - (1016 * 32 - 1);
+    std::int32_t i = static_cast<std::int32_t>(bits >> 47) - arctangent_index_base;
     i = i < 0 ? 0 : i;
     i = i > arctangent_table_last ? arctangent_table_last : i;
     return i;
+}
+
+// The vector paths find the same entry by clamping a to [arctangent_below_small,
+// arctangent_large] first (minimum and maximum instructions), whose entries are 0 and the
+// last: so (bits >> 47) - arctangent_index_base needs no clamping of its own.
+constexpr double arctangent_below_small = 0x1.fffffffffffffp-8;
+
+// p + e = a c exactly, for c with at most 26 significant bits (here 7): TwoProduct of
+// doubledouble.h with c split as c + 0, whose other terms vanish exactly.
+static inline void two_product_short(double a, double c, double& p, double& e)
+{
+    p = a * c;
+    double ah, al;
+    split(a, ah, al);
+    e = (ah * c - p) + al * c;
 }
 
 static inline double arctangent_point(std::uint64_t bits)
@@ -91,13 +107,14 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     // The reduced argument as a quotient num / (dh + dl).
     //   a < 2^-7: c = 0, so num = a, dh = 1, dl = 0, all exact.
     //   2^-7 <= a < 2^7: num = a - c is exact (a and c lie in one binade: Sterbenz), and
-    //     a c = p + e exactly (TwoProduct; no underflow since a c >= 2^-14), 1 + p = dh + t
+    //     a c = p + e exactly (TwoProduct, c having 7 bits; no underflow since
+    //     a c >= 2^-14), 1 + p = dh + t
     //     exactly (2Sum), dl = fl(t + e): |dh + dl - (1 + a c)| <= 2^-105 dh.
     //   a >= 2^7: num = -1, dh = a, dl = 0: r = -1/a.
     const double c = i == 0 ? 0.0 : arctangent_point(bits);
     double num = a - c;
     double p, e, t, dh;
-    two_product(a, c, p, e);
+    two_product_short(a, c, p, e);
     two_sum(1.0, p, dh, t);
     double dl = t + e;
     if (i == arctangent_table_last) {
@@ -131,8 +148,8 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     // atan a = atan c + atan r: hi + mid of the table are within 2^-106 atan c of it, and
     // |rh| <= |hi| unless hi = 0, so sh + sl = hi + rh exactly (Fast2Sum). lo adds four
     // terms below 2^-51 atan a in all, each rounding below 2^-104 atan a.
-    const double thi = arctangent_table_hi[i];
-    const double tmid = arctangent_table_mid[i];
+    const double thi = arctangent_table[i][0];
+    const double tmid = arctangent_table[i][1];
     double sl;
     fast_two_sum(thi, rh, sh, sl);
     lo = sl + (tmid + (rl + rh * q));

@@ -3,9 +3,10 @@
 // not enabled, and each lane does exactly the operations of arctangent_fast, so the bits
 // are those of the scalar and SSE2 paths.
 //
-// 64-bit Windows does not keep the stack aligned to 32 bytes and its compiler cannot
-// realign it, so a 256-bit vector spilled to the stack would fault: the routine keeps its
-// vectors in registers (tests/arctangent/check_avx2_stack.py checks the built code).
+// 64-bit Windows keeps the stack aligned to 16 bytes only, so a 256-bit vector spilled to a
+// stack slot taken to be aligned to 32 would fault (GCC bug 54412): the routines keep
+// their vectors in registers, and tests/arctangent/check_avx2_stack.py checks the code
+// as built for both Windows targets.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -26,7 +27,8 @@ QFCDF_AVX2 inline __m256d bits_pd(std::uint64_t bits)
     return _mm256_set1_pd(d);
 }
 
-// The error-free transformations of doubledouble.h, lane by lane, with the same operations.
+// The error-free transformations of arctangent.h and doubledouble.h, lane by lane, with
+// the same operations.
 QFCDF_AVX2 inline void split(__m256d a, __m256d& hi, __m256d& lo)
 {
     const __m256d c = _mm256_mul_pd(_mm256_set1_pd(134217729.0), a);
@@ -46,6 +48,14 @@ QFCDF_AVX2 inline void two_product(__m256d a, __m256d b, __m256d& p, __m256d& e)
         _mm256_mul_pd(al, bl));
 }
 
+QFCDF_AVX2 inline void two_product_short(__m256d a, __m256d c, __m256d& p, __m256d& e)
+{
+    p = _mm256_mul_pd(a, c);
+    __m256d ah, al;
+    split(a, ah, al);
+    e = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, c), p), _mm256_mul_pd(al, c));
+}
+
 QFCDF_AVX2 inline void two_sum(__m256d a, __m256d b, __m256d& s, __m256d& e)
 {
     s = _mm256_add_pd(a, b);
@@ -54,35 +64,43 @@ QFCDF_AVX2 inline void two_sum(__m256d a, __m256d b, __m256d& s, __m256d& e)
     e = _mm256_add_pd(_mm256_sub_pd(a, aa), _mm256_sub_pd(b, bb));
 }
 
+// mask ? yes : no, lane by lane.
 QFCDF_AVX2 inline __m256d select(__m256d mask, __m256d yes, __m256d no)
 {
     return _mm256_blendv_pd(no, yes, mask);
 }
 
-}  // namespace
-
-// arctangent_pair_sse2 on four lanes; see there.
-QFCDF_AVX2 void arctangent_quad_avx2(const double* x, double* y)
+// The pair of arctangent_sse2.cpp on four lanes; see there.
+QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
 {
-    std::int32_t i[4];
-    for (int k = 0; k < 4; ++k) {
-        std::uint64_t bits;
-        std::memcpy(&bits, x + k, sizeof bits);
-        i[k] = arctangent_index(bits & 0x7FFFFFFFFFFFFFFFu);
-    }
-
     const __m256d signmask = _mm256_set1_pd(-0.0);
-    const __m256d v = _mm256_loadu_pd(x);
     const __m256d a = _mm256_andnot_pd(signmask, v);
+
+    const __m256d clamped =
+        _mm256_min_pd(_mm256_max_pd(a, _mm256_set1_pd(arctangent_below_small)),
+                      _mm256_set1_pd(arctangent_large));
+    const __m256i index = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(clamped), 47),
+                                           _mm256_set1_epi64x(arctangent_index_base));
+    const __m128i index01 = _mm256_castsi256_si128(index);
+    const __m128i index23 = _mm256_extracti128_si256(index, 1);
+    const __m128d entry0 = _mm_load_pd(arctangent_table[_mm_cvtsi128_si32(index01)]);
+    const __m128d entry1 = _mm_load_pd(arctangent_table[_mm_extract_epi32(index01, 2)]);
+    const __m128d entry2 = _mm_load_pd(arctangent_table[_mm_cvtsi128_si32(index23)]);
+    const __m128d entry3 = _mm_load_pd(arctangent_table[_mm_extract_epi32(index23, 2)]);
+    // {hi0, mid0, hi2, mid2} and {hi1, mid1, hi3, mid3}, interleaved to hi and mid.
+    const __m256d entries02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(entry0), entry2, 1);
+    const __m256d entries13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(entry1), entry3, 1);
+    const __m256d thi = _mm256_unpacklo_pd(entries02, entries13);
+    const __m256d tmid = _mm256_unpackhi_pd(entries02, entries13);
+
     const __m256d small = _mm256_cmp_pd(a, _mm256_set1_pd(arctangent_small), _CMP_LT_OQ);
     const __m256d large = _mm256_cmp_pd(a, _mm256_set1_pd(arctangent_large), _CMP_GE_OQ);
-
     const __m256d point = _mm256_or_pd(_mm256_and_pd(a, bits_pd(arctangent_point_mask)),
                                        bits_pd(arctangent_point_middle));
     const __m256d c = _mm256_andnot_pd(small, point);
     __m256d num = _mm256_sub_pd(a, c);
     __m256d p, e, t, dh;
-    two_product(a, c, p, e);
+    two_product_short(a, c, p, e);
     two_sum(_mm256_set1_pd(1.0), p, dh, t);
     __m256d dl = _mm256_add_pd(t, e);
     num = select(large, _mm256_set1_pd(-1.0), num);
@@ -103,10 +121,6 @@ QFCDF_AVX2 void arctangent_quad_avx2(const double* x, double* y)
     q = _mm256_mul_pd(z, _mm256_add_pd(_mm256_set1_pd(arctangent_c5), q));
     q = _mm256_mul_pd(z, _mm256_add_pd(_mm256_set1_pd(arctangent_c3), q));
 
-    const __m256d thi = _mm256_set_pd(arctangent_table_hi[i[3]], arctangent_table_hi[i[2]],
-                                      arctangent_table_hi[i[1]], arctangent_table_hi[i[0]]);
-    const __m256d tmid = _mm256_set_pd(arctangent_table_mid[i[3]], arctangent_table_mid[i[2]],
-                                       arctangent_table_mid[i[1]], arctangent_table_mid[i[0]]);
     const __m256d sh = _mm256_add_pd(thi, rh);
     const __m256d sl = _mm256_sub_pd(rh, _mm256_sub_pd(sh, thi));
     const __m256d lo =
@@ -117,16 +131,37 @@ QFCDF_AVX2 void arctangent_quad_avx2(const double* x, double* y)
     const __m256d down = _mm256_add_pd(sh, _mm256_sub_pd(lo, err));
     const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(up, down, _CMP_EQ_OQ),
                                      _mm256_cmp_pd(a, _mm256_set1_pd(arctangent_huge), _CMP_LE_OQ));
-    _mm256_storeu_pd(y, _mm256_or_pd(up, _mm256_and_pd(signmask, v)));
+    passed = _mm256_movemask_pd(ok);
+    return _mm256_or_pd(up, _mm256_and_pd(signmask, v));
+}
 
-    const int passed = _mm256_movemask_pd(ok);
+// y = quad of x's first `count` lanes (1 to 4; the others read as 0), with the lanes that
+// did not pass redone by ARCTANGENT.
+QFCDF_AVX2 inline void quad_of(const double* x, std::int32_t count, double* y)
+{
+    __m256d v;
+    if (count == 4) {
+        v = _mm256_loadu_pd(x);
+    } else {
+        const __m256i lanes = _mm256_set_epi64x(3, 2, 1, 0);
+        v = _mm256_maskload_pd(x, _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), lanes));
+    }
+    int passed;
+    _mm256_storeu_pd(y, quad(v, passed));
     if (passed != 15) {
-        for (int k = 0; k < 4; ++k) {
+        for (std::int32_t k = 0; k < count; ++k) {
             if ((passed & (1 << k)) == 0) {
                 ARCTANGENT(y + k, x + k);
             }
         }
     }
+}
+
+}  // namespace
+
+QFCDF_AVX2 void arctangent_quad_avx2(const double* x, double* y)
+{
+    quad_of(x, 4, y);
 }
 
 }  // namespace qfcdf
@@ -138,19 +173,18 @@ extern "C" QFCDF_AVX2 void ARCTANGENTSUMAVX2(double* sum, const double* t, const
     double y[4];
     std::int32_t j = 0;
     for (; n - j >= 4; j += 4) {
-        qfcdf::arctangent_quad_avx2(t + j, y);
+        qfcdf::quad_of(t + j, 4, y);
         A = A + y[0];
         A = A + y[1];
         A = A + y[2];
         A = A + y[3];
     }
-    if (j < n) {
-        double last[4] = {0.0, 0.0, 0.0, 0.0};
+    if (n - j == 1) {
+        ARCTANGENT(y, t + j);
+        A = A + y[0];
+    } else if (j < n) {
         const std::int32_t left = n - j;
-        for (std::int32_t k = 0; k < left; ++k) {
-            last[k] = t[j + k];
-        }
-        qfcdf::arctangent_quad_avx2(last, y);
+        qfcdf::quad_of(t + j, left, y);
         for (std::int32_t k = 0; k < left; ++k) {
             A = A + y[k];
         }
