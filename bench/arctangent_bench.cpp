@@ -1,8 +1,8 @@
 // The kernel's arctangent against the C library's, per arctangent, on arguments like the
-// kernel's t_j = 2 u lambda_j (magnitudes 1e-3 to 1e4, either sign):
-//   ARCTANGENT one at a time (m = 1, the scalar routine's latency in a sum),
-//   ARCTANGENTSUMSSE2 and ARCTANGENTSUMAVX2 over nodes of m = 4, 16 and 64 arctangents,
-//   std::atan summed the same way (the reference of every ratio).
+// kernel's t_j = 2 u lambda_j (magnitudes 1e-3 to 1e4, either sign), summed over each
+// node's m arguments as the kernel sums them, for m = 1 to 4, 16 and 64:
+//   std::atan (the reference of every ratio), ARCTANGENT one at a time, and
+//   ARCTANGENTSUMSSE2 and ARCTANGENTSUMAVX2.
 // Each figure is the best of REPEATS passes over the same arguments, all measured in one
 // run, in turns, so that the ratios hold on a loaded machine.
 //
@@ -18,18 +18,33 @@
 
 namespace {
 
-// A node's arguments: m log-uniform magnitudes in [1e-3, 1e4], random signs.
-std::vector<double> arguments(std::int32_t m, std::int32_t nodes)
+// The nodes' arguments, m a node. As in the kernel: t_j = 2 u lambda_j with weights of
+// magnitude 10^-2 to 10^2 (log-uniform, random signs) and u = h (k - 1/2) for h = 0.1 over
+// 500 nodes in turn, so |t_j| runs from 1e-3 to 1e4 and each t_j grows from node to node.
+// Or, with shuffled = true, the same magnitudes drawn afresh for every argument, which
+// leaves nothing for branch prediction.
+std::vector<double> arguments(std::int32_t m, std::int32_t nodes, bool shuffled)
 {
     std::uint64_t state = 12345;
     auto next = [&state] {
         state = state * 6364136223846793005u + 1442695040888963407u;
         return static_cast<double>(state >> 11) * 0x1p-53;
     };
-    std::vector<double> t(static_cast<std::size_t>(m) * static_cast<std::size_t>(nodes));
-    for (double& v : t) {
-        const double magnitude = std::pow(10.0, -3.0 + 7.0 * next());
-        v = next() < 0.5 ? -magnitude : magnitude;
+    auto weight = [&next] {
+        const double magnitude = std::pow(10.0, -2.0 + 4.0 * next());
+        return next() < 0.5 ? -magnitude : magnitude;
+    };
+    std::vector<double> lambda(static_cast<std::size_t>(m));
+    for (double& l : lambda) {
+        l = weight();
+    }
+    std::vector<double> t;
+    t.reserve(static_cast<std::size_t>(m) * static_cast<std::size_t>(nodes));
+    for (std::int32_t k = 0; k < nodes; ++k) {
+        const double u = 0.1 * ((k % 500) + 0.5);
+        for (std::int32_t j = 0; j < m; ++j) {
+            t.push_back(2.0 * u * (shuffled ? weight() : lambda[static_cast<std::size_t>(j)]));
+        }
     }
     return t;
 }
@@ -85,12 +100,14 @@ int main(int argc, char** argv)
     const char* const names[] = {"std::atan", "ARCTANGENT", "SSE2 sum", "AVX2 sum"};
     double sink = 0.0;
 
-    std::printf("ns per arctangent, best of %d passes; ratio to std::atan in brackets%s\n",
+    for (const bool shuffled : {false, true}) {
+    std::printf("%s\nns per arctangent, best of %d passes; ratio to std::atan in brackets%s\n",
+                shuffled ? "Arguments drawn at random:" : "Arguments of the kernel's nodes:",
                 repeats, has_avx2 ? "" : " (no AVX2 on this CPU)");
     std::printf("%4s %18s %18s %18s %18s\n", "m", names[0], names[1], names[2], names[3]);
     for (const std::int32_t m : sizes) {
         const std::int32_t nodes = 65536 / m;
-        const std::vector<double> t = arguments(m, nodes);
+        const std::vector<double> t = arguments(m, nodes, shuffled);
         const int paths = has_avx2 ? 4 : 3;
         double best[4] = {1e30, 1e30, 1e30, 1e30};
         for (int r = 0; r < repeats; ++r) {
@@ -105,6 +122,7 @@ int main(int argc, char** argv)
             std::printf("   %6.2f [%5.3f]  ", best[p] * per, best[p] / best[0]);
         }
         std::printf("\n");
+    }
     }
     std::printf("(checksum %.17g)\n", sink);
     return 0;

@@ -98,29 +98,48 @@ static inline double arctangent_point(std::uint64_t bits)
 // rounded. 2^-66.2 + 2^-68.5 < 2^-65.
 constexpr double arctangent_error = 0x1p-65;
 
+// q(z) = C3 z + C5 z^2 + C7 z^3 + C9 z^4 by Horner's rule; atan r ~ r + r q(r^2).
+static inline double arctangent_polynomial(double z)
+{
+    return z * (arctangent_c3 + z * (arctangent_c5 + z * (arctangent_c7 + z * arctangent_c9)));
+}
+
 // The fast path for one a in [2^-27, 2^53] with table entry i = arctangent_index(bits of
 // a): writes atan a ~ sh + lo, with the bound above. The vector paths repeat these very
-// operations lane by lane, so every lane gives the same bits.
+// operations lane by lane (for a < 2^-7 the general ones, which give the same values), so
+// every lane gives the same bits.
 static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i, double& sh,
                                    double& lo)
 {
+    // a < 2^-7: c = 0 and r = a. The general steps below, which the vector paths take for
+    // every lane, would give num = a, dh = 1, dl = 0, then rh = a and rl = 0 exactly, and
+    // sh = a and lo = (0 + 0) + (0 + a q) = a q (nonzero) exactly: the same values.
+    if (i == 0) {
+        const double z = a * a;
+        sh = a;
+        lo = a * arctangent_polynomial(z);
+        return;
+    }
+
     // The reduced argument as a quotient num / (dh + dl).
     //   a < 2^-7: c = 0, so num = a, dh = 1, dl = 0, all exact.
     //   2^-7 <= a < 2^7: num = a - c is exact (a and c lie in one binade: Sterbenz), and
     //     a c = p + e exactly (TwoProduct, c having 7 bits; no underflow since
-    //     a c >= 2^-14), 1 + p = dh + t
-    //     exactly (2Sum), dl = fl(t + e): |dh + dl - (1 + a c)| <= 2^-105 dh.
+    //     a c >= 2^-14), 1 + p = dh + t exactly (2Sum), dl = fl(t + e):
+    //     |dh + dl - (1 + a c)| <= 2^-105 dh.
     //   a >= 2^7: num = -1, dh = a, dl = 0: r = -1/a.
-    const double c = i == 0 ? 0.0 : arctangent_point(bits);
-    double num = a - c;
-    double p, e, t, dh;
-    two_product_short(a, c, p, e);
-    two_sum(1.0, p, dh, t);
-    double dl = t + e;
+    double num, dh, dl;
     if (i == arctangent_table_last) {
         num = -1.0;
         dh = a;
         dl = 0.0;
+    } else {
+        const double c = arctangent_point(bits);
+        num = a - c;
+        double p, e, t;
+        two_product_short(a, c, p, e);
+        two_sum(1.0, p, dh, t);
+        dl = t + e;
     }
 
     // r = rh + rl, one division: rh = fl(num fl(1/dh)) is within 2^-51.9 |r| of r; then
@@ -142,8 +161,7 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     // So 2^-66.2 |r| when a < 2^-7 (then r = a and atan a >= a (1 - 2^-15.6)), and below
     // 2^-64.1 |r| otherwise.
     const double z = rh * rh;
-    const double q =
-        z * (arctangent_c3 + z * (arctangent_c5 + z * (arctangent_c7 + z * arctangent_c9)));
+    const double q = arctangent_polynomial(z);
 
     // atan a = atan c + atan r: hi + mid of the table are within 2^-106 atan c of it, and
     // |rh| <= |hi| unless hi = 0, so sh + sl = hi + rh exactly (Fast2Sum). lo adds four
@@ -152,7 +170,7 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     const double tmid = arctangent_table[i][1];
     double sl;
     fast_two_sum(thi, rh, sh, sl);
-    lo = sl + (tmid + (rl + rh * q));
+    lo = (sl + tmid) + (rl + rh * q);
 }
 
 // atan a correctly rounded for a in [2^-27, 2^53] by the precise path, whose relative

@@ -64,6 +64,13 @@ QFCDF_AVX2 inline void two_sum(__m256d a, __m256d b, __m256d& s, __m256d& e)
     e = _mm256_add_pd(_mm256_sub_pd(a, aa), _mm256_sub_pd(b, bb));
 }
 
+// {hi, mid} of the table entry at the given byte offset (16 times the entry's number).
+QFCDF_AVX2 inline __m128d table_entry(int offset)
+{
+    const char* const table = reinterpret_cast<const char*>(arctangent_table);
+    return _mm_load_pd(reinterpret_cast<const double*>(table + static_cast<unsigned>(offset)));
+}
+
 // mask ? yes : no, lane by lane.
 QFCDF_AVX2 inline __m256d select(__m256d mask, __m256d yes, __m256d no)
 {
@@ -79,14 +86,16 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     const __m256d clamped =
         _mm256_min_pd(_mm256_max_pd(a, _mm256_set1_pd(arctangent_below_small)),
                       _mm256_set1_pd(arctangent_large));
-    const __m256i index = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(clamped), 47),
-                                           _mm256_set1_epi64x(arctangent_index_base));
-    const __m128i index01 = _mm256_castsi256_si128(index);
-    const __m128i index23 = _mm256_extracti128_si256(index, 1);
-    const __m128d entry0 = _mm_load_pd(arctangent_table[_mm_cvtsi128_si32(index01)]);
-    const __m128d entry1 = _mm_load_pd(arctangent_table[_mm_extract_epi32(index01, 2)]);
-    const __m128d entry2 = _mm_load_pd(arctangent_table[_mm_cvtsi128_si32(index23)]);
-    const __m128d entry3 = _mm_load_pd(arctangent_table[_mm_extract_epi32(index23, 2)]);
+    const __m256i offset = _mm256_slli_epi64(
+        _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(clamped), 47),
+                         _mm256_set1_epi64x(arctangent_index_base)),
+        4);
+    const __m128i offset01 = _mm256_castsi256_si128(offset);
+    const __m128i offset23 = _mm256_extracti128_si256(offset, 1);
+    const __m128d entry0 = table_entry(_mm_cvtsi128_si32(offset01));
+    const __m128d entry1 = table_entry(_mm_extract_epi32(offset01, 2));
+    const __m128d entry2 = table_entry(_mm_cvtsi128_si32(offset23));
+    const __m128d entry3 = table_entry(_mm_extract_epi32(offset23, 2));
     // {hi0, mid0, hi2, mid2} and {hi1, mid1, hi3, mid3}, interleaved to hi and mid.
     const __m256d entries02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(entry0), entry2, 1);
     const __m256d entries13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(entry1), entry3, 1);
@@ -124,7 +133,7 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     const __m256d sh = _mm256_add_pd(thi, rh);
     const __m256d sl = _mm256_sub_pd(rh, _mm256_sub_pd(sh, thi));
     const __m256d lo =
-        _mm256_add_pd(sl, _mm256_add_pd(tmid, _mm256_add_pd(rl, _mm256_mul_pd(rh, q))));
+        _mm256_add_pd(_mm256_add_pd(sl, tmid), _mm256_add_pd(rl, _mm256_mul_pd(rh, q)));
 
     const __m256d err = _mm256_mul_pd(_mm256_set1_pd(arctangent_error), sh);
     const __m256d up = _mm256_add_pd(sh, _mm256_add_pd(lo, err));
@@ -135,33 +144,42 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     return _mm256_or_pd(up, _mm256_and_pd(signmask, v));
 }
 
-// y = quad of x's first `count` lanes (1 to 4; the others read as 0), with the lanes that
-// did not pass redone by ARCTANGENT.
-QFCDF_AVX2 inline void quad_of(const double* x, std::int32_t count, double* y)
+// A + y[0] + ... + y[count - 1], with the lanes of y that did not pass redone by
+// ARCTANGENT from x. Out of line, and A passed in and out, so that the sum's loop keeps A
+// in a register. (y comes through memory: a routine that takes a 256-bit argument in a
+// register returns without clearing the upper halves, and the SSE code after it would
+// then run slowly.)
+QFCDF_AVX2 __attribute__((noinline)) double add_redone(double A, double* y, const double* x,
+                                                        int passed, std::int32_t count)
 {
-    __m256d v;
-    if (count == 4) {
-        v = _mm256_loadu_pd(x);
-    } else {
-        const __m256i lanes = _mm256_set_epi64x(3, 2, 1, 0);
-        v = _mm256_maskload_pd(x, _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), lanes));
-    }
-    int passed;
-    _mm256_storeu_pd(y, quad(v, passed));
-    if (passed != 15) {
-        for (std::int32_t k = 0; k < count; ++k) {
-            if ((passed & (1 << k)) == 0) {
-                ARCTANGENT(y + k, x + k);
-            }
+    for (std::int32_t k = 0; k < count; ++k) {
+        if ((passed & (1 << k)) == 0) {
+            ARCTANGENT(y + k, x + k);
         }
+        A = A + y[k];
     }
+    return A;
+}
+
+// The first two or three doubles of x, the other lanes 0. (Not a masked load: those are
+// slow on some CPUs.)
+QFCDF_AVX2 inline __m256d load_first(const double* x, std::int32_t count)
+{
+    const __m128d high = count == 3 ? _mm_load_sd(x + 2) : _mm_setzero_pd();
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(x)), high, 1);
 }
 
 }  // namespace
 
 QFCDF_AVX2 void arctangent_quad_avx2(const double* x, double* y)
 {
-    quad_of(x, 4, y);
+    int passed;
+    _mm256_storeu_pd(y, quad(_mm256_loadu_pd(x), passed));
+    for (int k = 0; k < 4; ++k) {
+        if ((passed & (1 << k)) == 0) {
+            ARCTANGENT(y + k, x + k);
+        }
+    }
 }
 
 }  // namespace qfcdf
@@ -170,24 +188,33 @@ extern "C" QFCDF_AVX2 void ARCTANGENTSUMAVX2(double* sum, const double* t, const
 {
     const std::int32_t n = *m;
     double A = 0.0;
-    double y[4];
     std::int32_t j = 0;
     for (; n - j >= 4; j += 4) {
-        qfcdf::quad_of(t + j, 4, y);
-        A = A + y[0];
-        A = A + y[1];
-        A = A + y[2];
-        A = A + y[3];
-    }
-    if (n - j == 1) {
-        ARCTANGENT(y, t + j);
-        A = A + y[0];
-    } else if (j < n) {
-        const std::int32_t left = n - j;
-        qfcdf::quad_of(t + j, left, y);
-        for (std::int32_t k = 0; k < left; ++k) {
-            A = A + y[k];
+        int passed;
+        const __m256d y = qfcdf::quad(_mm256_loadu_pd(t + j), passed);
+        if (passed == 15) {
+            const __m128d y01 = _mm256_castpd256_pd128(y);
+            const __m128d y23 = _mm256_extractf128_pd(y, 1);
+            A = A + _mm_cvtsd_f64(y01);
+            A = A + _mm_cvtsd_f64(_mm_unpackhi_pd(y01, y01));
+            A = A + _mm_cvtsd_f64(y23);
+            A = A + _mm_cvtsd_f64(_mm_unpackhi_pd(y23, y23));
+        } else {
+            double lanes[4];
+            _mm256_storeu_pd(lanes, y);
+            A = qfcdf::add_redone(A, lanes, t + j, passed, 4);
         }
+    }
+    const std::int32_t left = n - j;
+    if (left == 1) {
+        double y;
+        ARCTANGENT(&y, t + j);
+        A = A + y;
+    } else if (left > 1) {
+        int passed;
+        double lanes[4];
+        _mm256_storeu_pd(lanes, qfcdf::quad(qfcdf::load_first(t + j, left), passed));
+        A = qfcdf::add_redone(A, lanes, t + j, passed, left);
     }
     *sum = A;
 }

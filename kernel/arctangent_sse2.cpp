@@ -54,6 +54,13 @@ inline void two_sum(__m128d a, __m128d b, __m128d& s, __m128d& e)
     e = _mm_add_pd(_mm_sub_pd(a, aa), _mm_sub_pd(b, bb));
 }
 
+// {hi, mid} of the table entry at the given byte offset (16 times the entry's number).
+inline __m128d table_entry(int offset)
+{
+    const char* const table = reinterpret_cast<const char*>(arctangent_table);
+    return _mm_load_pd(reinterpret_cast<const double*>(table + static_cast<unsigned>(offset)));
+}
+
 // mask ? yes : no, lane by lane.
 inline __m128d select(__m128d mask, __m128d yes, __m128d no)
 {
@@ -73,12 +80,12 @@ inline __m128d pair(__m128d v, int& passed)
     // The table entries (arctangent.h): a clamped to the ends, so that NaN too finds one.
     const __m128d clamped = _mm_min_pd(_mm_max_pd(a, _mm_set1_pd(arctangent_below_small)),
                                        _mm_set1_pd(arctangent_large));
-    const __m128i index = _mm_sub_epi64(_mm_srli_epi64(_mm_castpd_si128(clamped), 47),
-                                        _mm_set1_epi64x(arctangent_index_base));
-    const int i0 = _mm_cvtsi128_si32(index);
-    const int i1 = _mm_cvtsi128_si32(_mm_srli_si128(index, 8));
-    const __m128d entry0 = _mm_load_pd(arctangent_table[i0]);
-    const __m128d entry1 = _mm_load_pd(arctangent_table[i1]);
+    const __m128i offset = _mm_slli_epi64(
+        _mm_sub_epi64(_mm_srli_epi64(_mm_castpd_si128(clamped), 47),
+                      _mm_set1_epi64x(arctangent_index_base)),
+        4);
+    const __m128d entry0 = table_entry(_mm_cvtsi128_si32(offset));
+    const __m128d entry1 = table_entry(_mm_cvtsi128_si32(_mm_srli_si128(offset, 8)));
     const __m128d thi = _mm_unpacklo_pd(entry0, entry1);
     const __m128d tmid = _mm_unpackhi_pd(entry0, entry1);
 
@@ -111,8 +118,7 @@ inline __m128d pair(__m128d v, int& passed)
 
     const __m128d sh = _mm_add_pd(thi, rh);
     const __m128d sl = _mm_sub_pd(rh, _mm_sub_pd(sh, thi));
-    const __m128d lo =
-        _mm_add_pd(sl, _mm_add_pd(tmid, _mm_add_pd(rl, _mm_mul_pd(rh, q))));
+    const __m128d lo = _mm_add_pd(_mm_add_pd(sl, tmid), _mm_add_pd(rl, _mm_mul_pd(rh, q)));
 
     const __m128d err = _mm_mul_pd(_mm_set1_pd(arctangent_error), sh);
     const __m128d up = _mm_add_pd(sh, _mm_add_pd(lo, err));
@@ -138,6 +144,25 @@ void arctangent_pair_sse2(const double* x, double* y)
 
 }  // namespace qfcdf
 
+namespace {
+
+// A + y[0] + y[1], with the lanes of y that did not pass redone by ARCTANGENT from x. Out
+// of line, and A passed in and out, so that the sum's loop keeps A in a register.
+__attribute__((noinline)) double add_redone(double A, __m128d y, const double* x, int passed)
+{
+    double lanes[2];
+    _mm_storeu_pd(lanes, y);
+    for (int k = 0; k < 2; ++k) {
+        if ((passed & (1 << k)) == 0) {
+            ARCTANGENT(lanes + k, x + k);
+        }
+        A = A + lanes[k];
+    }
+    return A;
+}
+
+}  // namespace
+
 extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32_t* m)
 {
     const std::int32_t n = *m;
@@ -146,18 +171,12 @@ extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32
     for (; n - j >= 2; j += 2) {
         int passed;
         const __m128d y = qfcdf::pair(_mm_loadu_pd(t + j), passed);
-        double y0 = _mm_cvtsd_f64(y);
-        double y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
-        if (passed != 3) {
-            if ((passed & 1) == 0) {
-                ARCTANGENT(&y0, t + j);
-            }
-            if ((passed & 2) == 0) {
-                ARCTANGENT(&y1, t + j + 1);
-            }
+        if (passed == 3) {
+            A = A + _mm_cvtsd_f64(y);
+            A = A + _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
+        } else {
+            A = add_redone(A, y, t + j, passed);
         }
-        A = A + y0;
-        A = A + y1;
     }
     if (j < n) {
         double y;
@@ -167,10 +186,17 @@ extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32
     *sum = A;
 }
 
+// One arctangent goes to ARCTANGENT straight away (0 + y, so that atan(-0) adds up to +0
+// as in the sum), and two to the SSE2 pair, which is quicker than half a quad; the bits
+// are the same whichever path is taken.
 extern "C" void ARCTANGENTSUM(double* sum, const double* t, const std::int32_t* m,
                               const std::int32_t* wide)
 {
-    if (*wide != 0) {
+    if (*m == 1) {
+        double y;
+        ARCTANGENT(&y, t);
+        *sum = 0.0 + y;
+    } else if (*wide != 0 && *m != 2) {
         ARCTANGENTSUMAVX2(sum, t, m);
     } else {
         ARCTANGENTSUMSSE2(sum, t, m);
