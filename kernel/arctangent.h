@@ -65,13 +65,37 @@ static inline std::int32_t arctangent_index(std::uint64_t bits)
 // last: so (bits >> 47) - arctangent_index_base needs no clamping of its own.
 constexpr double arctangent_below_small = 0x1.fffffffffffffp-8;
 
-// p + e = a c exactly, for c with at most 26 significant bits (here 7): TwoProduct of
-// doubledouble.h with c split as c + 0, whose other terms vanish exactly.
+// hi + lo = a exactly with hi = a cut after its top 26 significant bits, so lo has at
+// most 27: a splitting of one instruction (Veltkamp's takes three dependent ones).
+constexpr std::uint64_t arctangent_split_mask = 0xFFFFFFFFF8000000u;
+static inline void split_truncated(double a, double& hi, double& lo)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    bits &= arctangent_split_mask;
+    std::memcpy(&hi, &bits, sizeof hi);
+    lo = a - hi;
+}
+
+// p + e = a b exactly: TwoProduct of doubledouble.h with a split by truncation. Its four
+// partial products are exact (26 x 26, 26 x 26, 27 x 26 and 27 x 26 bits), which is all
+// that Dekker's argument for the exactness of e needs.
+static inline void two_product_truncated(double a, double b, double& p, double& e)
+{
+    p = a * b;
+    double ah, al, bh, bl;
+    split_truncated(a, ah, al);
+    split(b, bh, bl);
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// p + e = a c exactly, for c with at most 26 significant bits (here 7): TwoProduct with a
+// split by truncation and c split as c + 0, whose other terms vanish exactly.
 static inline void two_product_short(double a, double c, double& p, double& e)
 {
     p = a * c;
     double ah, al;
-    split(a, ah, al);
+    split_truncated(a, ah, al);
     e = (ah * c - p) + al * c;
 }
 
@@ -113,7 +137,7 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
 {
     // a < 2^-7: c = 0 and r = a. The general steps below, which the vector paths take for
     // every lane, would give num = a, dh = 1, dl = 0, then rh = a and rl = 0 exactly, and
-    // sh = a and lo = (0 + 0) + (0 + a q) = a q (nonzero) exactly: the same values.
+    // sh = a and lo = ((0 + 0) + a q) + 0 = a q (nonzero) exactly: the same values.
     if (i == 0) {
         const double z = a * a;
         sh = a;
@@ -143,13 +167,14 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     }
 
     // r = rh + rl, one division: rh = fl(num fl(1/dh)) is within 2^-51.9 |r| of r; then
-    // rh dh = ph + pl exactly (TwoProduct), num - ph is exact (Sterbenz), and the residual
+    // rh dh = ph + pl exactly (TwoProduct, rh split by truncation so that its halves are
+    // ready one instruction after it), num - ph is exact (Sterbenz), and the residual
     // num - rh (dh + dl) is computed to within 2^-102 |num|, so that
     // |rh + rl - num / (dh + dl)| <= 2^-100 |r| and |rl| <= 2^-51.9 |r|.
     const double inv = 1.0 / dh;
     const double rh = num * inv;
     double ph, pl;
-    two_product(rh, dh, ph, pl);
+    two_product_truncated(rh, dh, ph, pl);
     const double rem = ((num - ph) - pl) - rh * dl;
     const double rl = rem * inv;
 
@@ -170,7 +195,7 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
     const double tmid = arctangent_table[i][1];
     double sl;
     fast_two_sum(thi, rh, sh, sl);
-    lo = (sl + tmid) + (rl + rh * q);
+    lo = ((sl + tmid) + rh * q) + rl;
 }
 
 // atan a correctly rounded for a in [2^-27, 2^53] by the precise path, whose relative

@@ -36,24 +36,17 @@ QFCDF_AVX2 inline void split(__m256d a, __m256d& hi, __m256d& lo)
     lo = _mm256_sub_pd(a, hi);
 }
 
-QFCDF_AVX2 inline void two_product(__m256d a, __m256d b, __m256d& p, __m256d& e)
+QFCDF_AVX2 inline void two_product_truncated(__m256d a, __m256d b, __m256d& p,
+                                             __m256d& e)
 {
     p = _mm256_mul_pd(a, b);
-    __m256d ah, al, bh, bl;
-    split(a, ah, al);
+    const __m256d ah = _mm256_and_pd(a, bits_pd(arctangent_split_mask));
+    const __m256d al = _mm256_sub_pd(a, ah);
+    __m256d bh, bl;
     split(b, bh, bl);
-    e = _mm256_add_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, bh), p), _mm256_mul_pd(ah, bl)),
-                      _mm256_mul_pd(al, bh)),
-        _mm256_mul_pd(al, bl));
-}
-
-QFCDF_AVX2 inline void two_product_short(__m256d a, __m256d c, __m256d& p, __m256d& e)
-{
-    p = _mm256_mul_pd(a, c);
-    __m256d ah, al;
-    split(a, ah, al);
-    e = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, c), p), _mm256_mul_pd(al, c));
+    const __m256d high =
+        _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, bh), p), _mm256_mul_pd(ah, bl));
+    e = _mm256_add_pd(_mm256_add_pd(high, _mm256_mul_pd(al, bh)), _mm256_mul_pd(al, bl));
 }
 
 QFCDF_AVX2 inline void two_sum(__m256d a, __m256d b, __m256d& s, __m256d& e)
@@ -108,8 +101,14 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
                                        bits_pd(arctangent_point_middle));
     const __m256d c = _mm256_andnot_pd(small, point);
     __m256d num = _mm256_sub_pd(a, c);
-    __m256d p, e, t, dh;
-    two_product_short(a, c, p, e);
+    // p + e = a c (two_product_short). c is cleared before the product, not the product
+    // after it: for a = 0, the lanes that pad a short sum, the point is subnormal, and
+    // products with subnormals are slow on some CPUs.
+    const __m256d p = _mm256_mul_pd(a, c);
+    const __m256d ah = _mm256_and_pd(a, bits_pd(arctangent_split_mask));
+    const __m256d e = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, c), p),
+                               _mm256_mul_pd(_mm256_sub_pd(a, ah), c));
+    __m256d t, dh;
     two_sum(_mm256_set1_pd(1.0), p, dh, t);
     __m256d dl = _mm256_add_pd(t, e);
     num = select(large, _mm256_set1_pd(-1.0), num);
@@ -119,7 +118,7 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1.0), dh);
     const __m256d rh = _mm256_mul_pd(num, inv);
     __m256d ph, pl;
-    two_product(rh, dh, ph, pl);
+    two_product_truncated(rh, dh, ph, pl);
     const __m256d rem =
         _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(num, ph), pl), _mm256_mul_pd(rh, dl));
     const __m256d rl = _mm256_mul_pd(rem, inv);
@@ -133,7 +132,7 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     const __m256d sh = _mm256_add_pd(thi, rh);
     const __m256d sl = _mm256_sub_pd(rh, _mm256_sub_pd(sh, thi));
     const __m256d lo =
-        _mm256_add_pd(_mm256_add_pd(sl, tmid), _mm256_add_pd(rl, _mm256_mul_pd(rh, q)));
+        _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(sl, tmid), _mm256_mul_pd(rh, q)), rl);
 
     const __m256d err = _mm256_mul_pd(_mm256_set1_pd(arctangent_error), sh);
     const __m256d up = _mm256_add_pd(sh, _mm256_add_pd(lo, err));
@@ -212,9 +211,20 @@ extern "C" QFCDF_AVX2 void ARCTANGENTSUMAVX2(double* sum, const double* t, const
         A = A + y;
     } else if (left > 1) {
         int passed;
-        double lanes[4];
-        _mm256_storeu_pd(lanes, qfcdf::quad(qfcdf::load_first(t + j, left), passed));
-        A = qfcdf::add_redone(A, lanes, t + j, passed, left);
+        const __m256d y = qfcdf::quad(qfcdf::load_first(t + j, left), passed);
+        const int all = (1 << left) - 1;
+        if ((passed & all) == all) {
+            const __m128d y01 = _mm256_castpd256_pd128(y);
+            A = A + _mm_cvtsd_f64(y01);
+            A = A + _mm_cvtsd_f64(_mm_unpackhi_pd(y01, y01));
+            if (left == 3) {
+                A = A + _mm_cvtsd_f64(_mm256_extractf128_pd(y, 1));
+            }
+        } else {
+            double lanes[4];
+            _mm256_storeu_pd(lanes, y);
+            A = qfcdf::add_redone(A, lanes, t + j, passed, left);
+        }
     }
     *sum = A;
 }

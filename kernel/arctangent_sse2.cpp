@@ -27,23 +27,15 @@ inline void split(__m128d a, __m128d& hi, __m128d& lo)
     lo = _mm_sub_pd(a, hi);
 }
 
-inline void two_product(__m128d a, __m128d b, __m128d& p, __m128d& e)
+inline void two_product_truncated(__m128d a, __m128d b, __m128d& p, __m128d& e)
 {
     p = _mm_mul_pd(a, b);
-    __m128d ah, al, bh, bl;
-    split(a, ah, al);
+    const __m128d ah = _mm_and_pd(a, bits_pd(arctangent_split_mask));
+    const __m128d al = _mm_sub_pd(a, ah);
+    __m128d bh, bl;
     split(b, bh, bl);
-    e = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, bh), p), _mm_mul_pd(ah, bl)),
-                              _mm_mul_pd(al, bh)),
-                   _mm_mul_pd(al, bl));
-}
-
-inline void two_product_short(__m128d a, __m128d c, __m128d& p, __m128d& e)
-{
-    p = _mm_mul_pd(a, c);
-    __m128d ah, al;
-    split(a, ah, al);
-    e = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, c), p), _mm_mul_pd(al, c));
+    const __m128d high = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, bh), p), _mm_mul_pd(ah, bl));
+    e = _mm_add_pd(_mm_add_pd(high, _mm_mul_pd(al, bh)), _mm_mul_pd(al, bl));
 }
 
 inline void two_sum(__m128d a, __m128d b, __m128d& s, __m128d& e)
@@ -95,8 +87,14 @@ inline __m128d pair(__m128d v, int& passed)
                                     bits_pd(arctangent_point_middle));
     const __m128d c = _mm_andnot_pd(small, point);
     __m128d num = _mm_sub_pd(a, c);
-    __m128d p, e, t, dh;
-    two_product_short(a, c, p, e);
+    // p + e = a c (two_product_short). c is cleared before the product, not the product
+    // after it: for a = 0, the lanes that pad a short sum, the point is subnormal, and
+    // products with subnormals are slow on some CPUs.
+    const __m128d p = _mm_mul_pd(a, c);
+    const __m128d ah = _mm_and_pd(a, bits_pd(arctangent_split_mask));
+    const __m128d e = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, c), p),
+                               _mm_mul_pd(_mm_sub_pd(a, ah), c));
+    __m128d t, dh;
     two_sum(_mm_set1_pd(1.0), p, dh, t);
     __m128d dl = _mm_add_pd(t, e);
     num = select(large, _mm_set1_pd(-1.0), num);
@@ -106,7 +104,7 @@ inline __m128d pair(__m128d v, int& passed)
     const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), dh);
     const __m128d rh = _mm_mul_pd(num, inv);
     __m128d ph, pl;
-    two_product(rh, dh, ph, pl);
+    two_product_truncated(rh, dh, ph, pl);
     const __m128d rem = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(num, ph), pl), _mm_mul_pd(rh, dl));
     const __m128d rl = _mm_mul_pd(rem, inv);
 
@@ -118,7 +116,7 @@ inline __m128d pair(__m128d v, int& passed)
 
     const __m128d sh = _mm_add_pd(thi, rh);
     const __m128d sl = _mm_sub_pd(rh, _mm_sub_pd(sh, thi));
-    const __m128d lo = _mm_add_pd(_mm_add_pd(sl, tmid), _mm_add_pd(rl, _mm_mul_pd(rh, q)));
+    const __m128d lo = _mm_add_pd(_mm_add_pd(_mm_add_pd(sl, tmid), _mm_mul_pd(rh, q)), rl);
 
     const __m128d err = _mm_mul_pd(_mm_set1_pd(arctangent_error), sh);
     const __m128d up = _mm_add_pd(sh, _mm_add_pd(lo, err));
