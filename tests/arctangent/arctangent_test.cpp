@@ -116,9 +116,8 @@ std::vector<double> read_hard_cases(const char* path)
 
 // N arguments: half with uniformly random bits (every binade of both signs equally, NaN
 // and Inf rarely), half log-uniform over 2^-30 <= |x| <= 2^56, where the fast path works.
-std::vector<double> random_arguments(std::uint64_t n, std::uint64_t seed)
+std::vector<double> random_arguments(std::uint64_t n, Random& random)
 {
-    Random random{seed};
     std::vector<double> xs;
     xs.reserve(static_cast<std::size_t>(n));
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -147,7 +146,8 @@ std::vector<double> boundary_arguments()
     std::vector<double> xs;
     for (const double c : centres) {
         for (int d = -3; d <= 3; ++d) {
-            const std::uint64_t b = bits_of(c) + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
+            const std::uint64_t b =
+                bits_of(c) + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
             if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x7FF0000000000000u) {
                 xs.push_back(from_bits(b));
                 xs.push_back(-from_bits(b));
@@ -465,7 +465,8 @@ int main(int argc, char** argv)
         const std::vector<double> want = truth(xs);
         if (digest(want) != hard_case_digest) {
             char text[80];
-            std::snprintf(text, sizeof text, "digest 0x%016" PRIx64 " of the results is not the known one; ",
+            std::snprintf(text, sizeof text,
+                          "digest 0x%016" PRIx64 " of the results is not the known one; ",
                           digest(want));
             problems += text;
         }
@@ -484,7 +485,8 @@ int main(int argc, char** argv)
             }
         }
         problems += count_problem(precise_wrong, 0);
-        std::printf("hard cases: %zu arguments (both signs), %" PRIu64 " through the precise path directly\n",
+        std::printf("hard cases: %zu arguments (both signs), %" PRIu64
+                    " through the precise path directly\n",
                     xs.size(), precise);
 #ifdef QFCDF_HAVE_MPFR
         std::uint64_t library_wrong = 0;
@@ -509,76 +511,79 @@ int main(int argc, char** argv)
         tally.record("boundaries", problems);
     }
 
-    // Random arguments over every binade.
+    // Random arguments over every binade, a million at a time.
     {
-        const std::vector<double> xs = random_arguments(count, seed);
-        const std::vector<double> want = truth(xs);
-        std::string problems =
-            count_problem(check_arguments(xs, want, paths, "random"), xs.size());
-        problems += count_problem(check_sums(xs, want, paths, "random sums"), 0);
+        Random random{seed};
+        std::uint64_t wrong = 0, sums_wrong = 0, in_range = 0, undecided = 0, precise_wrong = 0;
+        std::uint64_t checked = 0, library_wrong = 0;
+        double worst = 0.0;
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t chunk = count - done < 1000000 ? count - done : 1000000;
+            const std::vector<double> xs = random_arguments(chunk, random);
+            const std::vector<double> want = truth(xs);
+            done += chunk;
+            wrong += check_arguments(xs, want, paths, "random");
+            sums_wrong += check_sums(xs, want, paths, "random sums");
 
-        // The precise path directly, on the arguments of its range (it must round correctly
-        // everywhere, not only where the fast path sends it), and how often the fast path
-        // leaves an argument to it.
-        std::uint64_t in_range = 0, undecided = 0, precise_wrong = 0;
-        for (std::size_t k = 0; k < xs.size(); ++k) {
-            const double a = std::fabs(xs[k]);
-            if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
-                continue;
+            // The precise path directly, on an eighth of the arguments of its range (it must
+            // round correctly everywhere, not only where the fast path sends it), and how
+            // often the fast path leaves an argument to it.
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                const double a = std::fabs(xs[k]);
+                if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
+                    continue;
+                }
+                ++in_range;
+                double sh, lo;
+                const std::uint64_t b = bits_of(a);
+                qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
+                const double err = qfcdf::arctangent_error * sh;
+                if (sh + (lo + err) != sh + (lo - err)) {
+                    ++undecided;
+                }
+                if (k % 8 == 0) {
+                    const double y = qfcdf::arctangent_precise(a);
+                    if (!same(xs[k] < 0 ? -y : y, want[k]) && ++precise_wrong <= 10) {
+                        std::printf("  precise path: atan(%s) = %s, want %s\n",
+                                    show(xs[k]).c_str(), show(y).c_str(), show(want[k]).c_str());
+                    }
+                }
+#ifdef QFCDF_HAVE_MPFR
+                // The fast path's error against its bound, 2^-66.2 before the rounding
+                // test's room, on the first 200000 arguments of its range.
+                if (checked < 200000) {
+                    ++checked;
+                    const double e = fast_path_error(a);
+                    worst = e > worst ? e : worst;
+                }
+#endif
             }
-            ++in_range;
-            double sh, lo;
-            const std::uint64_t b = bits_of(a);
-            qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
-            const double err = qfcdf::arctangent_error * sh;
-            if (sh + (lo + err) != sh + (lo - err)) {
-                ++undecided;
-            }
-            if (k % 8 == 0) {
-                const double y = qfcdf::arctangent_precise(a);
-                if (!same(xs[k] < 0 ? -y : y, want[k]) && ++precise_wrong <= 10) {
-                    std::printf("  precise path: atan(%s) = %s, want %s\n", show(xs[k]).c_str(),
-                                show(y).c_str(), show(want[k]).c_str());
+#ifdef QFCDF_HAVE_MPFR
+            // For the documentation: how many of these the C library's atan gets wrong.
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                if (!same(std::atan(xs[k]), want[k])) {
+                    ++library_wrong;
                 }
             }
+#endif
         }
+        std::string problems = count_problem(wrong, static_cast<std::size_t>(count));
+        problems += count_problem(sums_wrong, 0);
         problems += count_problem(precise_wrong, 0);
-        std::printf("random: %zu arguments, %" PRIu64 " in the fast path's range, %" PRIu64
+        std::printf("random: %" PRIu64 " arguments, %" PRIu64 " in the fast path's range, %" PRIu64
                     " of them (%.2g) left to the precise path\n",
-                    xs.size(), in_range, undecided,
-                    in_range ? static_cast<double>(undecided) / static_cast<double>(in_range) : 0.0);
-
+                    count, in_range, undecided,
+                    in_range ? static_cast<double>(undecided) / static_cast<double>(in_range)
+                             : 0.0);
 #ifdef QFCDF_HAVE_MPFR
-        // The fast path's error against its bound, 2^-66.2 before the rounding test's room,
-        // on the arguments of its range (at most 200000 of them).
-        double worst = 0.0;
-        std::uint64_t checked = 0;
-        for (std::size_t k = 0; k < xs.size() && checked < 200000; ++k) {
-            const double a = std::fabs(xs[k]);
-            if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
-                continue;
-            }
-            ++checked;
-            const double e = fast_path_error(a);
-            if (e > worst) {
-                worst = e;
-            }
-        }
         std::printf("fast path: largest relative error %.3g = 2^%.2f over %" PRIu64
                     " arguments (bound 2^-66.2)\n", worst, std::log2(worst), checked);
         if (!(worst <= std::exp2(-66.2))) {
             problems += "fast path error above its bound; ";
         }
-
-        // For the documentation: how many of these the C library's atan gets wrong.
-        std::uint64_t library_wrong = 0;
-        for (std::size_t k = 0; k < xs.size(); ++k) {
-            if (!same(std::atan(xs[k]), want[k])) {
-                ++library_wrong;
-            }
-        }
-        std::printf("std::atan: %" PRIu64 " of %zu random arguments not correctly rounded\n",
-                    library_wrong, xs.size());
+        std::printf("std::atan: %" PRIu64 " of %" PRIu64
+                    " random arguments not correctly rounded\n",
+                    library_wrong, count);
 #endif
         tally.record("random arguments", problems);
     }
