@@ -77,16 +77,18 @@ static inline void split_truncated(double a, double& hi, double& lo)
     lo = a - hi;
 }
 
-// p + e = a b exactly: TwoProduct of doubledouble.h with a split by truncation. Its four
-// partial products are exact (26 x 26, 26 x 26, 27 x 26 and 27 x 26 bits), which is all
-// that Dekker's argument for the exactness of e needs.
-static inline void two_product_truncated(double a, double b, double& p, double& e)
+// p = fl(a b) and e with |p + e - a b| <= 2^-76 |p| (no underflow, no overflow): Dekker's
+// product with a split by truncation, whose four partial products are exact (26 x 26,
+// 26 x 26, 27 x 26 and 27 x 26 bits), and its partial sums taken in an order that makes
+// the chain of dependent operations shorter: ah bh - p is exact (Sterbenz), and the two
+// roundings after it are of sums below 2^-24.4 |p|.
+static inline void product_and_error(double a, double b, double& p, double& e)
 {
     p = a * b;
     double ah, al, bh, bl;
     split_truncated(a, ah, al);
     split(b, bh, bl);
-    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+    e = ((ah * bh - p) + al * bl) + (ah * bl + al * bh);
 }
 
 // p + e = a c exactly, for c with at most 26 significant bits (here 7): TwoProduct with a
@@ -166,25 +168,27 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
         dl = t + e;
     }
 
-    // r = rh + rl, one division: rh = fl(num fl(1/dh)) is within 2^-51.9 |r| of r; then
-    // rh dh = ph + pl exactly (TwoProduct, rh split by truncation so that its halves are
-    // ready one instruction after it), num - ph is exact (Sterbenz), and the residual
-    // num - rh (dh + dl) is computed to within 2^-102 |num|, so that
-    // |rh + rl - num / (dh + dl)| <= 2^-100 |r| and |rl| <= 2^-51.9 |r|.
+    // r = rh + rl: rh = fl(num / dh) is within 2^-51.4 |r| of r (|dl| <= 2^-52 dh); then
+    // rh dh = ph + pl within 2^-76 |ph| (product_and_error), num - ph is exact (Sterbenz),
+    // and the residual num - rh (dh + dl) is computed to within 2^-75.9 |num|; rl is the
+    // residual times fl(1/dh), whose division runs beside the first. So
+    // |rh + rl - num / (dh + dl)| <= 2^-75.8 |r| and |rl| <= 2^-51.4 |r|. (For a >= 2^7,
+    // dl = 0 and |rl| <= 2^-53 |r|.)
+    const double rh = num / dh;
     const double inv = 1.0 / dh;
-    const double rh = num * inv;
     double ph, pl;
-    two_product_truncated(rh, dh, ph, pl);
-    const double rem = ((num - ph) - pl) - rh * dl;
+    product_and_error(rh, dh, ph, pl);
+    const double rem = ((num - ph) - rh * dl) - pl;
     const double rl = rem * inv;
 
     // atan r = rh + rl + rh q(rh^2) with error at most:
     //   the polynomial's, 2^-69.49 |r|;
     //   the evaluation of rh q, four roundings on a term below |r| 2^-14 / 3: 2^-66.58 |r|;
     //   rl taken with derivative 1 instead of 1/(1 + r^2), and q at rh^2 instead of r^2:
-    //     |rl| 2 r^2 <= 2^-64.9 |r|, but rl = 0 when a < 2^-7.
+    //     |rl| 2 r^2 <= 2^-64.4 |r|, and the error of rh + rl, 2^-75.8 |r|; both 0 when
+    //     a < 2^-7.
     // So 2^-66.2 |r| when a < 2^-7 (then r = a and atan a >= a (1 - 2^-15.6)), and below
-    // 2^-64.1 |r| otherwise.
+    // 2^-63.9 |r| otherwise.
     const double z = rh * rh;
     const double q = arctangent_polynomial(z);
 

@@ -36,8 +36,7 @@ QFCDF_AVX2 inline void split(__m256d a, __m256d& hi, __m256d& lo)
     lo = _mm256_sub_pd(a, hi);
 }
 
-QFCDF_AVX2 inline void two_product_truncated(__m256d a, __m256d b, __m256d& p,
-                                             __m256d& e)
+QFCDF_AVX2 inline void product_and_error(__m256d a, __m256d b, __m256d& p, __m256d& e)
 {
     p = _mm256_mul_pd(a, b);
     const __m256d ah = _mm256_and_pd(a, bits_pd(arctangent_split_mask));
@@ -45,8 +44,8 @@ QFCDF_AVX2 inline void two_product_truncated(__m256d a, __m256d b, __m256d& p,
     __m256d bh, bl;
     split(b, bh, bl);
     const __m256d high =
-        _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, bh), p), _mm256_mul_pd(ah, bl));
-    e = _mm256_add_pd(_mm256_add_pd(high, _mm256_mul_pd(al, bh)), _mm256_mul_pd(al, bl));
+        _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(ah, bh), p), _mm256_mul_pd(al, bl));
+    e = _mm256_add_pd(high, _mm256_add_pd(_mm256_mul_pd(ah, bl), _mm256_mul_pd(al, bh)));
 }
 
 QFCDF_AVX2 inline void two_sum(__m256d a, __m256d b, __m256d& s, __m256d& e)
@@ -115,12 +114,12 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     dh = select(large, a, dh);
     dl = _mm256_andnot_pd(large, dl);
 
+    const __m256d rh = _mm256_div_pd(num, dh);
     const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1.0), dh);
-    const __m256d rh = _mm256_mul_pd(num, inv);
     __m256d ph, pl;
-    two_product_truncated(rh, dh, ph, pl);
+    product_and_error(rh, dh, ph, pl);
     const __m256d rem =
-        _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(num, ph), pl), _mm256_mul_pd(rh, dl));
+        _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(num, ph), _mm256_mul_pd(rh, dl)), pl);
     const __m256d rl = _mm256_mul_pd(rem, inv);
 
     const __m256d z = _mm256_mul_pd(rh, rh);

@@ -27,15 +27,15 @@ inline void split(__m128d a, __m128d& hi, __m128d& lo)
     lo = _mm_sub_pd(a, hi);
 }
 
-inline void two_product_truncated(__m128d a, __m128d b, __m128d& p, __m128d& e)
+inline void product_and_error(__m128d a, __m128d b, __m128d& p, __m128d& e)
 {
     p = _mm_mul_pd(a, b);
     const __m128d ah = _mm_and_pd(a, bits_pd(arctangent_split_mask));
     const __m128d al = _mm_sub_pd(a, ah);
     __m128d bh, bl;
     split(b, bh, bl);
-    const __m128d high = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, bh), p), _mm_mul_pd(ah, bl));
-    e = _mm_add_pd(_mm_add_pd(high, _mm_mul_pd(al, bh)), _mm_mul_pd(al, bl));
+    const __m128d high = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ah, bh), p), _mm_mul_pd(al, bl));
+    e = _mm_add_pd(high, _mm_add_pd(_mm_mul_pd(ah, bl), _mm_mul_pd(al, bh)));
 }
 
 inline void two_sum(__m128d a, __m128d b, __m128d& s, __m128d& e)
@@ -101,11 +101,11 @@ inline __m128d pair(__m128d v, int& passed)
     dh = select(large, a, dh);
     dl = _mm_andnot_pd(large, dl);
 
+    const __m128d rh = _mm_div_pd(num, dh);
     const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), dh);
-    const __m128d rh = _mm_mul_pd(num, inv);
     __m128d ph, pl;
-    two_product_truncated(rh, dh, ph, pl);
-    const __m128d rem = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(num, ph), pl), _mm_mul_pd(rh, dl));
+    product_and_error(rh, dh, ph, pl);
+    const __m128d rem = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(num, ph), _mm_mul_pd(rh, dl)), pl);
     const __m128d rl = _mm_mul_pd(rem, inv);
 
     const __m128d z = _mm_mul_pd(rh, rh);

@@ -515,8 +515,10 @@ int main(int argc, char** argv)
     {
         Random random{seed};
         std::uint64_t wrong = 0, sums_wrong = 0, in_range = 0, undecided = 0, precise_wrong = 0;
+#ifdef QFCDF_HAVE_MPFR
         std::uint64_t checked = 0, library_wrong = 0;
         double worst = 0.0;
+#endif
         for (std::uint64_t done = 0; done < count;) {
             const std::uint64_t chunk = count - done < 1000000 ? count - done : 1000000;
             const std::vector<double> xs = random_arguments(chunk, random);
