@@ -445,6 +445,24 @@ int main(int argc, char** argv)
             problems += count_problem(wrong, rx.size());
             problems += count_problem(check_sums(rx, rw, paths, "special and known values"), 0);
         }
+        // No weights (m = 0 or below): the empty sum, +0, on every path.
+        for (const std::int32_t m : {0, -1, -2147483647 - 1}) {
+            const std::int32_t narrow = 0, wide = 1;
+            double got[4] = {1.0, 1.0, 1.0, 1.0};
+            ARCTANGENTSUMSSE2(&got[0], xs.data(), &m);
+            ARCTANGENTSUM(&got[1], xs.data(), &m, &narrow);
+            if (paths.avx2) {
+                ARCTANGENTSUMAVX2(&got[2], xs.data(), &m);
+                ARCTANGENTSUM(&got[3], xs.data(), &m, &wide);
+            } else {
+                got[2] = got[3] = 0.0;
+            }
+            for (const double g : got) {
+                if (!same(g, 0.0)) {
+                    problems += "the sum of m = " + std::to_string(m) + " is " + show(g) + "; ";
+                }
+            }
+        }
         // NaN keeps its payload's quietness as arithmetic gives it; it must be a NaN.
         const double nan_in = xs[4];
         const double nan_out = scalar(nan_in);
