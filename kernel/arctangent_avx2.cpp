@@ -142,14 +142,18 @@ QFCDF_AVX2 inline __m256d quad(__m256d v, int& passed)
     return _mm256_or_pd(up, _mm256_and_pd(signmask, v));
 }
 
-// A + y[0] + ... + y[count - 1], with the lanes of y that did not pass redone by
-// ARCTANGENT from x. Out of line, and A passed in and out, so that the sum's loop keeps A
-// in a register. (y comes through memory: a routine that takes a 256-bit argument in a
-// register returns without clearing the upper halves, and the SSE code after it would
-// then run slowly.)
-QFCDF_AVX2 __attribute__((noinline)) double add_redone(double A, double* y, const double* x,
-                                                        int passed, std::int32_t count)
+// A + y[0] + ... + y[count - 1], y = {y01, y23}, with the lanes of y that did not pass
+// redone by ARCTANGENT from x. Out of line, and A passed in and out, so that the sum's loop
+// keeps A in a register and needs no memory of its own. (y comes in two halves: a routine
+// that takes a 256-bit argument in a register returns without clearing the upper halves,
+// and the SSE code after it would then run slowly.)
+QFCDF_AVX2 __attribute__((noinline)) double add_redone(double A, __m128d y01, __m128d y23,
+                                                        const double* x, int passed,
+                                                        std::int32_t count)
 {
+    double y[4];
+    _mm_storeu_pd(y, y01);
+    _mm_storeu_pd(y + 2, y23);
     for (std::int32_t k = 0; k < count; ++k) {
         if ((passed & (1 << k)) == 0) {
             ARCTANGENT(y + k, x + k);
@@ -198,9 +202,8 @@ extern "C" QFCDF_AVX2 void ARCTANGENTSUMAVX2(double* sum, const double* t, const
             A = A + _mm_cvtsd_f64(y23);
             A = A + _mm_cvtsd_f64(_mm_unpackhi_pd(y23, y23));
         } else {
-            double lanes[4];
-            _mm256_storeu_pd(lanes, y);
-            A = qfcdf::add_redone(A, lanes, t + j, passed, 4);
+            A = qfcdf::add_redone(A, _mm256_castpd256_pd128(y), _mm256_extractf128_pd(y, 1),
+                                  t + j, passed, 4);
         }
     }
     const std::int32_t left = n - j;
@@ -220,9 +223,8 @@ extern "C" QFCDF_AVX2 void ARCTANGENTSUMAVX2(double* sum, const double* t, const
                 A = A + _mm_cvtsd_f64(_mm256_extractf128_pd(y, 1));
             }
         } else {
-            double lanes[4];
-            _mm256_storeu_pd(lanes, y);
-            A = qfcdf::add_redone(A, lanes, t + j, passed, left);
+            A = qfcdf::add_redone(A, _mm256_castpd256_pd128(y), _mm256_extractf128_pd(y, 1),
+                                  t + j, passed, left);
         }
     }
     *sum = A;
