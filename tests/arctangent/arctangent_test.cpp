@@ -391,6 +391,13 @@ int main(int argc, char** argv)
     if (!paths.avx2) {
         std::printf("This CPU has no AVX2: the AVX2 path is not checked.\n");
     }
+    // The compiler's own answer (set up by a constructor at load time, which the kernel may
+    // not use, but a test may) says the same.
+    __builtin_cpu_init();
+    const bool compiler_says = __builtin_cpu_supports("avx2") != 0;
+    tally.record("CPUHASAVX2", compiler_says == paths.avx2
+                                   ? ""
+                                   : "CPUHASAVX2 and __builtin_cpu_supports disagree");
 
 #ifdef QFCDF_HAVE_MPFR
     mpfr_set_emin(-1073);
