@@ -4,9 +4,10 @@
 // are those of the scalar and SSE2 paths.
 //
 // 64-bit Windows keeps the stack aligned to 16 bytes only, so a 256-bit vector spilled to a
-// stack slot taken to be aligned to 32 would fault (GCC bug 54412): the routines keep
-// their vectors in registers, and tests/arctangent/check_avx2_stack.py checks the code
-// as built for both Windows targets.
+// stack slot taken to be aligned to 32 would fault (GCC bug 54412). The routines keep few
+// vectors live, no 256-bit vector goes to memory but through unaligned stores, and
+// tests/arctangent/check_avx2_stack.py checks the code as built for both Windows targets:
+// the few spills there are unaligned moves, which cannot fault.
 #include <immintrin.h>
 
 #include <cstdint>
