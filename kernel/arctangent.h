@@ -21,6 +21,8 @@
 #ifndef QFCDF_KERNEL_ARCTANGENT_H
 #define QFCDF_KERNEL_ARCTANGENT_H
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -65,15 +67,29 @@ static inline std::int32_t arctangent_index(std::uint64_t bits)
 // last: so (bits >> 47) - arctangent_index_base needs no clamping of its own.
 constexpr double arctangent_below_small = 0x1.fffffffffffffp-8;
 
+// The bit operations on doubles are done in SSE2 registers: moved through the integer
+// registers, the double would go through memory on 32-bit x86, in two halves that a
+// load of the whole cannot be forwarded from, which stalls for tens of cycles.
+static inline double double_of_bits(std::uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// a with the bits of mask kept, and then those of set set.
+static inline double masked(double a, std::uint64_t mask, std::uint64_t set = 0)
+{
+    const __m128d kept = _mm_and_pd(_mm_set_sd(a), _mm_set_sd(double_of_bits(mask)));
+    return _mm_cvtsd_f64(_mm_or_pd(kept, _mm_set_sd(double_of_bits(set))));
+}
+
 // hi + lo = a exactly with hi = a cut after its top 26 significant bits, so lo has at
 // most 27: a splitting of one instruction (Veltkamp's takes three dependent ones).
 constexpr std::uint64_t arctangent_split_mask = 0xFFFFFFFFF8000000u;
 static inline void split_truncated(double a, double& hi, double& lo)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    bits &= arctangent_split_mask;
-    std::memcpy(&hi, &bits, sizeof hi);
+    hi = masked(a, arctangent_split_mask);
     lo = a - hi;
 }
 
@@ -101,12 +117,9 @@ static inline void two_product_short(double a, double c, double& p, double& e)
     e = (ah * c - p) + al * c;
 }
 
-static inline double arctangent_point(std::uint64_t bits)
+static inline double arctangent_point(double a)
 {
-    const std::uint64_t cbits = (bits & arctangent_point_mask) | arctangent_point_middle;
-    double c;
-    std::memcpy(&c, &cbits, sizeof c);
-    return c;
+    return masked(a, arctangent_point_mask, arctangent_point_middle);
 }
 
 // The fast path's relative error bound, with room for the rounding test's own roundings.
@@ -134,8 +147,7 @@ static inline double arctangent_polynomial(double z)
 // a): writes atan a ~ sh + lo, with the bound above. The vector paths repeat these very
 // operations lane by lane (for a < 2^-7 the general ones, which give the same values), so
 // every lane gives the same bits.
-static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i, double& sh,
-                                   double& lo)
+static inline void arctangent_fast(double a, std::int32_t i, double& sh, double& lo)
 {
     // a < 2^-7: c = 0 and r = a. The general steps below, which the vector paths take for
     // every lane, would give num = a, dh = 1, dl = 0, then rh = a and rl = 0 exactly, and
@@ -160,7 +172,7 @@ static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i,
         dh = a;
         dl = 0.0;
     } else {
-        const double c = arctangent_point(bits);
+        const double c = arctangent_point(a);
         num = a - c;
         double p, e, t;
         two_product_short(a, c, p, e);

@@ -183,9 +183,8 @@ double reference(double x)
 // |sh + lo - atan a| / atan a for the fast path, with 256-bit arithmetic.
 double fast_path_error(double a)
 {
-    std::uint64_t b = bits_of(a);
     double sh, lo;
-    qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
+    qfcdf::arctangent_fast(a, qfcdf::arctangent_index(bits_of(a)), sh, lo);
     mpfr_t exact, approx;
     mpfr_init2(exact, 256);
     mpfr_init2(approx, 256);
@@ -562,8 +561,7 @@ int main(int argc, char** argv)
                 }
                 ++in_range;
                 double sh, lo;
-                const std::uint64_t b = bits_of(a);
-                qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
+                qfcdf::arctangent_fast(a, qfcdf::arctangent_index(bits_of(a)), sh, lo);
                 const double err = qfcdf::arctangent_error * sh;
                 if (sh + (lo + err) != sh + (lo - err)) {
                     ++undecided;
