@@ -60,9 +60,9 @@ double word_to_double(std::uint32_t w)
     return double_of(0x4330000000000000u | w) - 0x1p52;
 }
 
-// A reduced argument: x = n pi/512 + rh + rl (mod 2 pi) with |rh + rl| <= rho =
-// pi/1024 (1 + 2^-16), |rl| <= 2^-53 |rh|, and an absolute error of rh + rl below
-//   2^-104 |r| + reach * 2^-133.
+// A reduced argument: x = n pi/512 + rh + rl (mod 2 pi) with |rh|, |rh + rl| <= rho =
+// pi/1024 (1 + 2^-16), |rl| <= 2^-53 |rh| + 2^-48, and an absolute error of rh + rl below
+//   2^-104 |r| + reach * 2^-131.2.
 struct Reduced {
     std::uint32_t n;  // mod 1024
     double rh;
@@ -72,12 +72,14 @@ struct Reduced {
 
 // Cody and Waite, for |x| < 2^23. t = x * 512/pi is within 2^-52 |t| < 2^-20.6 of the exact
 // product, so the integer nd nearest to t (|nd| < 2^31) leaves |r| <= pi/1024 (1 + 2^-19.6).
-// SINE_CW1 has 22 bits: nd * SINE_CW1 is exact, and so is x - nd * SINE_CW1 (both are
-// multiples of min(ulp(x), 2^-29) and the difference is below 2^53 of those). nd * SINE_CW2
-// is split exactly by TwoProduct and subtracted by 2Sum. What is rounded: e1 - e2 (below
-// 2^-106 |s| + |n| 2^-136), nd * SINE_CW3 (|n| 2^-137.4), their difference (2^-105 |s| +
-// |n| 2^-134.7), and pi/512 itself is short by |n| 2^-138.5: in all below 2^-104.4 |r| +
-// |n| 2^-133.8.
+// SINE_CW1 ... SINE_CW3 have 22 bits, so nd * SINE_CWi is exact, and so are the two
+// subtractions: r1 = x - nd * SINE_CW1 (both terms are multiples of g = min(ulp(x), 2^-29),
+// |r1| < 2 < 2^53 g) and r2 = r1 - nd * SINE_CW2 (multiples of min(ulp(x), 2^-52), |r2| <
+// 2^-8.3 and |r2| <= |x|). 2Sum takes nd * SINE_CW3 off exactly: s + e. What is rounded:
+// nd * SINE_CW4 (below |n| 2^-132.4) and its difference with e (2^-106 |s| + |n| 2^-132.4);
+// and the four constants are short of pi/512 by |n| 2^-134.8: in all below 2^-105.9 |r| +
+// |n| 2^-131.2. The pair is left as it is, rh = s and rl = e - nd * SINE_CW4, |rl| <= 2^-53
+// |rh| + 2^-48.4: the evaluation needs no normalised pair, and the time is saved.
 Reduced reduce_cody_waite(double x)
 {
     const double shifter = 0x1.8p52;  // t + shifter rounds t to an integer in the low bits
@@ -85,13 +87,11 @@ Reduced reduce_cody_waite(double x)
     const double nd = big - shifter;
     Reduced red;
     red.n = static_cast<std::uint32_t>(bits_of(big));
-    const double r1 = x - nd * qfcdf::SINE_CW1;
-    double p2, e2;
-    two_product(nd, qfcdf::SINE_CW2, p2, e2);
-    double s, e1;
-    two_sum(r1, -p2, s, e1);
-    const double rest = (e1 - e2) - nd * qfcdf::SINE_CW3;
-    two_sum(s, rest, red.rh, red.rl);
+    const double r2 = (x - nd * qfcdf::SINE_CW1) - nd * qfcdf::SINE_CW2;
+    double s, e;
+    two_sum(r2, -(nd * qfcdf::SINE_CW3), s, e);
+    red.rh = s;
+    red.rl = e - nd * qfcdf::SINE_CW4;
     red.reach = magnitude(nd);
     return red;
 }
@@ -105,8 +105,8 @@ Reduced reduce_cody_waite(double x)
 // the double-double gh + gl with relative error below 2^-83 (the words are exact doubles;
 // gh + e1 = d1 + d2 exactly; d3 + d4 and e1 + that are rounded, 2^-116 + 2^-106 g + 2^-116
 // in all with g >= 2^-32), and r = (gh + gl)(pi/512) to 2^-104 more. Relative error of r
-// 2^-82.9: within the C-term budget of the evaluation below. reach = 2^9 stands for the
-// absolute 2^-125.7 < 2^9 * 2^-133.
+// 2^-82.9: within the C-term budget of the evaluation below. reach = 2^6 stands for the
+// absolute 2^-125.7 < 2^6 * 2^-131.2.
 bool reduce_payne_hanek(double x, Reduced& red)
 {
     const std::uint64_t b = bits_of(x);
@@ -160,36 +160,40 @@ bool reduce_payne_hanek(double x, Reduced& red)
     red.n = n & 1023u;
     red.rh = sign * rh;
     red.rl = sign * rl;
-    red.reach = 0x1p9;
+    red.reach = 0x1p6;
     return true;
 }
 
 // y = sin(n pi/512 + r) as hi + lo, r = rh + rl. S = sin(n pi/512) = +-SINE_TABLE[n mod 512]
 // (negative for n mod 1024 >= 512), C = cos(n pi/512) = sin((n + 256) pi/512) likewise.
+// With sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
+// - rl sin rh, up to rl^2 terms below 2^-96 |r|,
 //
 //   z  = rh^2,
-//   ps = rh z (s3 + z (s5 + z s7))       ~ sin r - r,  |ps| <= rho^3/6,
-//   pc = z (-1/2 + z (c4 + z c6)) - rh rl ~ cos r - 1,  |pc| <= rho^2/2 = 2^-17.7,
-//   y  = Sh + Ch rh  (TwoProduct, 2Sum: exact)
-//        + [t + e + Sl + Ch rl + Cl rh + Ch ps + Sh pc]  (in that order, in double).
+//   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl          ~ cos r - 1,  |pc| <= rho^2/2 = 2^-17.7,
+//   ps = rh z ((s3 + z s5) + z^2 s7) + rl pc       ~ sin r - r,  |ps| <= rho^3/6,
+//   y  = Sh + Ch rh  (TwoProduct, Fast2Sum: exact, as Sh = 0 or |Sh| >= sin(pi/512) > rho)
+//        + [((t + e) + ((Sl + Ch rl) + Cl rh)) + (Ch ps + Sh pc)]  (in double).
 //
 // Error, in two parts (u = 2^-53; each a sum of the terms named, a factor 1 + 2^-40 over all):
-// - with S: pc is rounded three times (z, the product, the difference: 3u |pc|) and its
-//   -1/2 + ... once (u/2 |pc|), the Taylor remainder is below 2^-82.1; Sh pc is rounded
-//   (u |pc|), Sl pc is left out (u |pc|), the last addition is rounded (u |pc| and 2^-72.3
-//   |C r|), the table is off by 2^-106: in all 6.5 u rho^2/2 = 2^-68.0 |S|;
+// - with S: pc is rounded three times (z, the sum, the difference: 3u |pc|), the Taylor
+//   remainder is below 2^-82.1; Sh pc is rounded (u |pc|), Sl pc is left out (u |pc|), the
+//   last two additions are rounded (2u |pc| and 2 * 2^-72.3 |C r|), the table is off by
+//   2^-106: in all 7 u rho^2/2 = 2^-67.9 |S|;
 // - with C r: the polynomial of sin r - r is off by 2^-73.3 |r| (remainder and rounded
-//   coefficients), rounded four times (2^-70.3 |r|), rl is left out of it (u rho^2/2 |r| =
-//   2^-70.7 |r|), Ch ps and the last addition are rounded (2^-72.3 |r| each), and Ch rl, Cl rh,
-//   the table and the left-out Cl rl account for 2^-104: in all 2^-69.0 |C r|;
+//   coefficients), rounded four times (2^-70.3 |r|), Ch ps and the last additions are rounded
+//   (3 * 2^-72.3 |r|), Ch rl, Cl rh and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
+// - with rl: Ch rl is rounded and Cl rl left out, each below u |rl| <= 2^-106 |r| +
+//   reach 2^-132.4;
 // and the error of r itself, which moves y by at most as much.
-// Relative to y: if S = 0, |C r| <= |y| (1 + 2^-17); otherwise |S| >= sin(pi/512) > 2 rho
-// (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001 and |C r| <= 1.0001 |y|. Hence
+// Relative to y: if S = 0, |C r| <= |r| <= |y| (1 + 2^-17); otherwise |S| >= sin(pi/512) >
+// 2 rho (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001, and |r| <= rho <= 1.0001 |y|. Hence
 //
-//   |hi + lo - sin x| <= 2^-66.6 |y| + 2^-82.9 |r| + reach 2^-133.8.
+//   |hi + lo - sin x| <= (2 * 2^-67.9 + 2^-69.4 + 2^-82.9) |y| + reach (2^-131.2 + 2 * 2^-132.4)
+//                     <= 2^-66.5 |y| + reach 2^-130.3.
 //
-// The test below uses 2^-66 |hi| + reach 2^-133: half as much again, which also covers the
-// rounding of the bound and of lo +- E (below 2^-105 |y|).
+// The test below uses 2^-66 |hi| + reach 2^-130, which leaves room for the rounding of the
+// bound itself and of lo +- bound (below 2^-105 |y|).
 bool evaluate(const Reduced& red, double& y)
 {
     static constexpr double sign[2] = {1.0, -1.0};
@@ -205,17 +209,19 @@ bool evaluate(const Reduced& red, double& y)
     const double rl = red.rl;
 
     const double z = rh * rh;
-    const double ps = (rh * z) * (qfcdf::SINE_S3 + z * (qfcdf::SINE_S5 + z * qfcdf::SINE_S7));
-    const double pc = z * (-0.5 + z * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
+    const double zz = z * z;
+    const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
+    const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7) +
+                      rl * pc;
     double p, e;
     two_product(Ch, rh, p, e);
     double s, t;
-    two_sum(Sh, p, s, t);
-    const double lo = (((((t + e) + Sl) + Ch * rl) + Cl * rh) + Ch * ps) + Sh * pc;
+    fast_two_sum(Sh, p, s, t);
+    const double lo = ((t + e) + ((Sl + Ch * rl) + Cl * rh)) + (Ch * ps + Sh * pc);
     double hi, low;
     fast_two_sum(s, lo, hi, low);
 
-    const double bound = magnitude(hi) * 0x1p-66 + red.reach * 0x1p-133;
+    const double bound = magnitude(hi) * 0x1p-66 + red.reach * 0x1p-130;
     if (hi + (low + bound) != hi + (low - bound)) {
         return false;
     }

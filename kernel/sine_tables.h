@@ -7,12 +7,13 @@
 
 namespace qfcdf {
 
-// pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + d, |d| < 2^-138.5. SINE_CW1 has 22 significant
-// bits, so n * SINE_CW1 is exact for |n| < 2^31; SINE_CW2 and SINE_CW3 are the nearest
-// doubles to the rest. SINE_512_OVER_PI is 512/pi rounded to nearest.
+// pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + SINE_CW4 + d, |d| < 2^-134.8. The first three have
+// 22 significant bits each, so n * SINE_CWi is exact for |n| < 2^31; |SINE_CW2| < 2^-30,
+// |SINE_CW3| < 2^-53, |SINE_CW4| < 2^-75. SINE_512_OVER_PI is 512/pi rounded to nearest.
 inline constexpr double SINE_CW1 = 0x1.921fb80000000p-8;
-inline constexpr double SINE_CW2 = -0x1.5dde973dcb3b4p-31;
-inline constexpr double SINE_CW3 = 0x1.98a2e03707345p-85;
+inline constexpr double SINE_CW2 = -0x1.5dde980000000p-31;
+inline constexpr double SINE_CW3 = 0x1.8469880000000p-56;
+inline constexpr double SINE_CW4 = 0x1.8cc51701b839ap-80;
 inline constexpr double SINE_512_OVER_PI = 0x1.45f306dc9c883p+7;
 // pi/512 as a double-double: SINE_PI_512_HI + SINE_PI_512_LO = pi/512 (1 + e), |e| < 2^-109.7.
 inline constexpr double SINE_PI_512_HI = 0x1.921fb54442d18p-8;

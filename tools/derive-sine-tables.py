@@ -49,19 +49,22 @@ w("")
 # ---- Fast path: Cody-Waite reduction by pi/512 ---------------------------------------
 step = pi / 512
 C1 = rn(step, 22)
-C2 = rn(step - C1)
-C3 = rn(step - C1 - C2)
-resid = fabs(step - C1 - C2 - C3)
+C2 = rn(step - C1, 22)
+C3 = rn(step - C1 - C2, 22)
+C4 = rn(step - C1 - C2 - C3)
+resid = fabs(step - C1 - C2 - C3 - C4)
 assert log2(fabs(step - C1)) <= -30
-assert log2(resid) <= -136, log2(resid)
+assert log2(fabs(C2)) < -30 and log2(fabs(C3)) < -53 and log2(fabs(C4)) < -75
+assert log2(resid) <= -128, log2(resid)
 inv = rn(512 / pi)
-w("// pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + d, |d| < 2^%.1f. SINE_CW1 has 22 significant"
+w("// pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + SINE_CW4 + d, |d| < 2^%.1f. The first three have"
   % log2(resid))
-w("// bits, so n * SINE_CW1 is exact for |n| < 2^31; SINE_CW2 and SINE_CW3 are the nearest")
-w("// doubles to the rest. SINE_512_OVER_PI is 512/pi rounded to nearest.")
+w("// 22 significant bits each, so n * SINE_CWi is exact for |n| < 2^31; |SINE_CW2| < 2^-30,")
+w("// |SINE_CW3| < 2^-53, |SINE_CW4| < 2^-75. SINE_512_OVER_PI is 512/pi rounded to nearest.")
 w("inline constexpr double SINE_CW1 = %s;" % hexd(C1))
 w("inline constexpr double SINE_CW2 = %s;" % hexd(C2))
 w("inline constexpr double SINE_CW3 = %s;" % hexd(C3))
+w("inline constexpr double SINE_CW4 = %s;" % hexd(C4))
 w("inline constexpr double SINE_512_OVER_PI = %s;" % hexd(inv))
 Ph = rn(step)
 Pl = rn(step - Ph)
