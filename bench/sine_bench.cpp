@@ -33,26 +33,22 @@ std::vector<double> make_arguments(const Range& range, std::mt19937_64& rng)
     return x;
 }
 
+// Time per call of one pass of f over x, 16 times over.
 template <typename F>
-double nanoseconds_per_call(const std::vector<double>& x, F f)
+double pass_nanoseconds(const std::vector<double>& x, F f)
 {
-    double best = 1e300;
-    volatile double sink = 0.0;
-    for (int pass = 0; pass < 21; ++pass) {
-        const auto start = std::chrono::steady_clock::now();
-        double sum = 0.0;
-        for (int repeat = 0; repeat < 16; ++repeat) {
-            for (double v : x) {
-                sum += f(v);
-            }
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0.0;
+    for (int repeat = 0; repeat < 16; ++repeat) {
+        for (double v : x) {
+            sum += f(v);
         }
-        const auto stop = std::chrono::steady_clock::now();
-        sink = sink + sum;
-        const double ns = std::chrono::duration<double, std::nano>(stop - start).count() /
-                          (16.0 * static_cast<double>(x.size()));
-        best = ns < best ? ns : best;
     }
-    return best;
+    const auto stop = std::chrono::steady_clock::now();
+    volatile double sink = sum;
+    (void)sink;
+    return std::chrono::duration<double, std::nano>(stop - start).count() /
+           (16.0 * static_cast<double>(x.size()));
 }
 
 }  // namespace
@@ -70,12 +66,18 @@ int main()
     std::printf("%-22s %12s %12s %8s\n", "arguments", "SINE ns", "std::sin ns", "ratio");
     for (const Range& range : ranges) {
         const std::vector<double> x = make_arguments(range, rng);
-        const double own = nanoseconds_per_call(x, [](double v) {
-            double y;
-            SINE(&y, &v);
-            return y;
-        });
-        const double library = nanoseconds_per_call(x, [](double v) { return std::sin(v); });
+        // The two alternate pass by pass, so that a change of clock speed touches both.
+        double own = 1e300, library = 1e300;
+        for (int pass = 0; pass < 21; ++pass) {
+            const double a = pass_nanoseconds(x, [](double v) {
+                double y;
+                SINE(&y, &v);
+                return y;
+            });
+            const double b = pass_nanoseconds(x, [](double v) { return std::sin(v); });
+            own = a < own ? a : own;
+            library = b < library ? b : library;
+        }
         std::printf("%-22s %12.2f %12.2f %8.2f\n", range.name, own, library, own / library);
     }
     return 0;
