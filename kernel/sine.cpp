@@ -170,16 +170,19 @@ bool reduce_payne_hanek(double x, Reduced& red)
 // - rl sin rh, up to rl^2 terms below 2^-96 |r|,
 //
 //   z  = rh^2,
-//   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl          ~ cos r - 1,  |pc| <= rho^2/2 = 2^-17.7,
-//   ps = rh z ((s3 + z s5) + z^2 s7) + rl pc       ~ sin r - r,  |ps| <= rho^3/6,
-//   y  = Sh + Ch rh  (TwoProduct, Fast2Sum: exact, as Sh = 0 or |Sh| >= sin(pi/512) > rho)
-//        + [((t + e) + ((Sl + Ch rl) + Cl rh)) + (Ch ps + Sh pc)]  (in double).
+//   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl    ~ cos rh - 1 - rl rh,  |pc| <= rho^2/2 = 2^-17.7,
+//   ps = rh z ((s3 + z s5) + z^2 s7)          ~ sin rh - rh,        |ps| <= rho^3/6,
+//   y  = s + lo,  s + t = Sh + Ch rh  (TwoProduct, Fast2Sum: exact, as Sh = 0 or
+//                                      |Sh| >= sin(pi/512) > rho),
+//   lo = ((t + e) + ((Sl + Ch rl) + Cl rh)) + (Ch ps + (Sh + Ch rl) pc)  (in double),
 //
-// Error, in two parts (u = 2^-53; each a sum of the terms named, a factor 1 + 2^-40 over all):
+// where (Sh + Ch rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
+//
+// Error, in parts (u = 2^-53; each a sum of the terms named, a factor 1 + 2^-40 over all):
 // - with S: pc is rounded three times (z, the sum, the difference: 3u |pc|), the Taylor
-//   remainder is below 2^-82.1; Sh pc is rounded (u |pc|), Sl pc is left out (u |pc|), the
-//   last two additions are rounded (2u |pc| and 2 * 2^-72.3 |C r|), the table is off by
-//   2^-106: in all 7 u rho^2/2 = 2^-67.9 |S|;
+//   remainder is below 2^-82.1; Sh + Ch rl and its product with pc are rounded (2u |pc|),
+//   Sl pc is left out (u |pc|), the last two additions are rounded (2u |pc| and 2 * 2^-72.3
+//   |C r|), the table is off by 2^-106: in all 8 u rho^2/2 = 2^-67.7 |S|;
 // - with C r: the polynomial of sin r - r is off by 2^-73.3 |r| (remainder and rounded
 //   coefficients), rounded four times (2^-70.3 |r|), Ch ps and the last additions are rounded
 //   (3 * 2^-72.3 |r|), Ch rl, Cl rh and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
@@ -189,11 +192,13 @@ bool reduce_payne_hanek(double x, Reduced& red)
 // Relative to y: if S = 0, |C r| <= |r| <= |y| (1 + 2^-17); otherwise |S| >= sin(pi/512) >
 // 2 rho (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001, and |r| <= rho <= 1.0001 |y|. Hence
 //
-//   |hi + lo - sin x| <= (2 * 2^-67.9 + 2^-69.4 + 2^-82.9) |y| + reach (2^-131.2 + 2 * 2^-132.4)
-//                     <= 2^-66.5 |y| + reach 2^-130.3.
+//   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.4 + 2^-82.9) |y| + reach (2^-131.2 + 2 * 2^-132.4)
+//                    <= 2^-66.4 |y| + reach 2^-130.3.
 //
-// The test below uses 2^-66 |hi| + reach 2^-130, which leaves room for the rounding of the
-// bound itself and of lo +- bound (below 2^-105 |y|).
+// Ziv's test, on the pair s + lo as it stands: with E at least the bound, s + fl(lo + E) and
+// s + fl(lo - E) enclose sin x; when both round to the same double, so do sin x and s + lo.
+// The test takes E = 2^-66 |s| + reach 2^-130, with |s| >= |y| (1 - 2^-16): that leaves
+// room for the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|).
 bool evaluate(const Reduced& red, double& y)
 {
     static constexpr double sign[2] = {1.0, -1.0};
@@ -211,21 +216,19 @@ bool evaluate(const Reduced& red, double& y)
     const double z = rh * rh;
     const double zz = z * z;
     const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
-    const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7) +
-                      rl * pc;
+    const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
     double p, e;
     two_product(Ch, rh, p, e);
     double s, t;
     fast_two_sum(Sh, p, s, t);
-    const double lo = ((t + e) + ((Sl + Ch * rl) + Cl * rh)) + (Ch * ps + Sh * pc);
-    double hi, low;
-    fast_two_sum(s, lo, hi, low);
+    const double lo = ((t + e) + ((Sl + Ch * rl) + Cl * rh)) + (Ch * ps + (Sh + Ch * rl) * pc);
 
-    const double bound = magnitude(hi) * 0x1p-66 + red.reach * 0x1p-130;
-    if (hi + (low + bound) != hi + (low - bound)) {
+    const double bound = magnitude(s) * 0x1p-66 + red.reach * 0x1p-130;
+    const double up = s + (lo + bound);
+    if (up != s + (lo - bound)) {
         return false;
     }
-    y = hi;
+    y = up;
     return true;
 }
 
