@@ -35,7 +35,7 @@ endif
 all: release show
 
 deps:
-	$(Q)$(STAGE) install-deps "installing packages" tools/install-deps
+	$(Q)$(STAGE) --summary '^install-deps: installed' install-deps "installing packages" tools/install-deps
 
 $(BUILDS): build-%: deps
 	$(Q)$(STAGE) build-$* "configuring and building $*" sh -c '\
