@@ -63,7 +63,8 @@ void cumulants(const Weights& q, double side, double s, double* K, double* K1, d
 //   P(W >= y) <= exp(-s y + K(s))  for every 0 < s < 1 / (2 max w_j),
 // minimised over s. The exponent is convex in s, with its minimum where K'(s) = y;
 // Newton's method finds it, kept inside a bracket. The bound holds at whatever s the
-// iteration stops. *s_best receives that s (0 when the bound is 0 or 1).
+// iteration stops, so the least exponent over the s tried is taken. *s_best receives
+// that s (0 when the bound is 0 or 1).
 double chernoff(const Weights& q, double side, double y, double* s_best)
 {
     const double top = side > 0.0 ? q.top_up : q.top_down;
@@ -84,28 +85,30 @@ double chernoff(const Weights& q, double side, double y, double* s_best)
     } else {
         s = (mean / y - 1.0) / (2.0 * q.largest);
     }
-    double K, K1, K2;
+    double exponent = 0.0;  // the least of K(s) - s y over the s tried
     for (int i = 0; i < 100; ++i) {
+        double K, K1, K2;
         cumulants(q, side, s, &K, &K1, &K2);
+        if (K - s * y < exponent) {
+            exponent = K - s * y;
+            *s_best = s;
+        }
         const double f = K1 - y;
         if (f > 0.0) {
             hi = s;
         } else {
             lo = s;
         }
-        double next = s - f / K2;
-        if (!(next > lo && next < hi)) {
-            next = hi < infinity ? 0.5 * (lo + hi) : 2.0 * s;
-        }
-        const bool done = std::fabs(next - s) <= 1e-12 * s;
-        s = next;
-        if (done) {
+        const double newton = f / K2;
+        if (std::fabs(newton) <= 1e-12 * s) {
             break;
         }
+        s = s - newton;
+        if (!(s > lo && s < hi)) {
+            s = hi < infinity ? 0.5 * (lo + hi) : 2.0 * lo;  // lo > 0 here
+        }
     }
-    cumulants(q, side, s, &K, &K1, &K2);
-    *s_best = s;
-    return std::exp(std::fmin(0.0, K - s * y));
+    return std::exp(exponent);
 }
 
 // The aliasing bound at step 2h, L = 2 pi / h:
@@ -232,14 +235,15 @@ double total(const Weights& q, double A, double h, double n)
 }
 
 // The continuous n at which T(h, n) = budget: Newton's method in ln n with the slope
-// -beta_n, kept inside a bracket. T decreases in n, so the root is unique. Returns 1 when
-// one node is already enough, and a value above most_nodes when the root lies beyond.
-double truncation_nodes(const Weights& q, double h, double budget)
+// -beta_n, kept inside a bracket, from a guess. T decreases in n, so the root is unique.
+// Returns 1 when one node is already enough (or a value just above it), and a value above
+// most_nodes when the root lies beyond.
+double truncation_nodes(const Weights& q, double h, double budget, double guess)
 {
     double beta_n, beta_h;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
-    double l = 0.0;
+    double l = std::log(std::fmax(guess, 1.0));
     for (int i = 0; i < 200; ++i) {
         const double T = truncation(q, h, std::exp(l), &beta_n, &beta_h);
         const double f = std::log(T) - std::log(budget);
@@ -406,6 +410,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     const double reach_down = down_sum + 2.0 * std::sqrt(down_squares * t) + 2.0 * q.top_down * t;
     double step = std::fmin(2.0 * pi / std::fmax(reach_up - q.x, reach_down + q.x), cap);
 
+    double n_guess = 1.0;
     for (int i = 0; i < 30; ++i) {
         double slope;
         const double A = aliasing(q, step, &slope);
@@ -414,8 +419,9 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
             continue;
         }
         double beta_n, beta_h;
-        const double n = truncation_nodes(q, step, wanted - A);
-        truncation(q, step, std::fmin(n, 1e300), &beta_n, &beta_h);
+        const double n = truncation_nodes(q, step, wanted - A, n_guess);
+        n_guess = std::fmin(n, 1e300);
+        truncation(q, step, n_guess, &beta_n, &beta_h);
         double move = 1.0;  // no aliasing at all: a larger step is free
         if (A > 0.0) {
             const double r = beta_h / slope;
@@ -433,7 +439,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     step = twenty_one_bits(step);
     double slope;
     const double A = aliasing(q, step, &slope);
-    const double n_truncation = A < wanted ? truncation_nodes(q, step, wanted - A) : infinity;
+    const double n_truncation = A < wanted ? truncation_nodes(q, step, wanted - A, n_guess) : infinity;
     if (n_truncation > most_nodes) {
         *N = std::ceil(n_truncation) - 1.0;
         *status = QFCDFPARAMS_TOO_MANY_NODES;

@@ -1,0 +1,451 @@
+function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
+%QFCDFPARAMS Step and node count of QFCDF for a wanted absolute error.
+%   [H, N] = QFCDFPARAMS(X, LAMBDA, TOL) returns the H and N for which
+%   QFCDF(X, LAMBDA, H, N) is within TOL of P(Q <= X), with as few nodes
+%   as the error bounds allow:
+%
+%       [h, N] = qfcdfparams(x, lambda, 1e-8);
+%       p = qfcdf(x, lambda, h, N);
+%
+%   [H, N, BOUND] = QFCDFPARAMS(X, LAMBDA, TOL) also returns BOUND, the
+%   a-priori bound on |QFCDF(X, LAMBDA, H, N) - P(Q <= X)|, at most TOL.
+%   It covers the three parts of the error: the aliasing of the step 2*H
+%   (bounded by Chernoff's bound on the tails of Q), the part of the
+%   integral past the last of the N+1 nodes, and the rounding of the sum
+%   itself, which grows with N. It holds for any sin, atan and pow correct
+%   to within one unit in the last place.
+%
+%   Inputs (full double arrays, read as QFCDF reads them: complex inputs
+%   by their real parts; inputs after the third are ignored):
+%     X       The point. Only its first element is used.
+%     LAMBDA  The weights: the first column is read, as by QFCDF. Zero
+%             weights change nothing.
+%     TOL     The wanted absolute error, between 0 and 1. Only its first
+%             element is used. Below about 1e-13 (about 1e-9 for one or
+%             two weights, whose sums need millions of nodes) the rounding
+%             of the sum alone exceeds TOL.
+%
+%   Outputs:
+%     H       Half the integration step, with at most 21 significant bits
+%             so that QFCDF forms every node exactly.
+%     N       The index of the last node: the sum has N+1 nodes.
+%     BOUND   The bound on the error at this H and N; BOUND <= TOL.
+%
+%   Errors:
+%     qfcdfparams:nargin        Fewer than three inputs.
+%     qfcdfparams:notDouble     An input is not a full double array.
+%     qfcdfparams:empty         An input is empty.
+%     qfcdfparams:tol           TOL is not between 0 and 1.
+%     qfcdfparams:notFinite     X or a weight is Inf or NaN.
+%     qfcdfparams:noWeights     No weight is non-zero. Then Q = 0, and
+%                               P(Q <= X) is 1 for X >= 0 and 0 for X < 0:
+%                               no sum is needed, and none would give it
+%                               (at X = 0 every sum gives 0.5).
+%     qfcdfparams:tolTooSmall   The rounding of the sum exceeds TOL at every
+%                               N; the message gives the smallest TOL that
+%                               can be met.
+%     qfcdfparams:tooManyNodes  N would pass 2147483646, QFCDF's largest;
+%                               the message gives the N needed.
+%
+%   Examples:
+%     [h, N, bound] = qfcdfparams(3.84, 1, 1e-6)
+%       One weight: chi-square with one degree of freedom. h = 0.1881,
+%       N = 8622 and bound = 1.0e-06; qfcdf(3.84, 1, h, N) is then
+%       0.9499556, within 8.3e-7 of the exact 0.9499565.
+%     [h, N] = qfcdfparams(5.5, (1:10)'/10, 1e-9);
+%     p = qfcdf(5.5, (1:10)'/10, h, N)
+%       Ten weights need few nodes: N = 153 here.
+%
+%   See also QFCDF.
+
+  if nargin < 3
+    error('qfcdfparams:nargin', ...
+          'Three inputs are needed: [h, N, bound] = qfcdfparams(x, lambda, tol).');
+  end
+  names = {'x', 'lambda', 'tol'};
+  inputs = {x, lambda, tol};
+  for i = 1:3
+    if ~isa(inputs{i}, 'double') || issparse(inputs{i})
+      if issparse(inputs{i})
+        kind = 'sparse';
+      else
+        kind = class(inputs{i});
+      end
+      error('qfcdfparams:notDouble', '%s must be a full double array, not %s.', ...
+            names{i}, kind);
+    end
+    if isempty(inputs{i})
+      error('qfcdfparams:empty', '%s is empty; it needs at least one element.', names{i});
+    end
+  end
+  x = real(x(1));
+  tol = real(tol(1));
+  lambda = real(lambda(:, 1));
+
+  if ~(tol > 0 && tol < 1)
+    error('qfcdfparams:tol', 'tol must lie between 0 and 1 (exclusive), not %g.', tol);
+  end
+  if ~isfinite(x)
+    error('qfcdfparams:notFinite', 'x must be finite, not %g.', x);
+  end
+  bad = find(~isfinite(lambda), 1);
+  if ~isempty(bad)
+    error('qfcdfparams:notFinite', 'Every weight must be finite; lambda(%d) is %g.', ...
+          bad, lambda(bad));
+  end
+  w = lambda(lambda ~= 0);
+  if isempty(w)
+    error('qfcdfparams:noWeights', ...
+          ['lambda has no non-zero weight, so Q = 0 and P(Q <= x) is exactly %d ' ...
+           'at x = %g: use that value; no h and N give it.'], double(x >= 0), x);
+  end
+
+  q = weights(x, w);
+  [h, N, bound, status] = search(q, tol);
+  switch status
+    case 4
+      error('qfcdfparams:tolTooSmall', ...
+            ['tol = %g is below what the rounding of the sum allows for these ' ...
+             'weights: the smallest bound within reach is about %.2g; ask for a ' ...
+             'tol of at least that.'], tol, bound);
+    case 5
+      error('qfcdfparams:tooManyNodes', ...
+            ['tol = %g would need N = %.4g, more than qfcdf''s largest, ' ...
+             '2147483646; ask for a larger tol.'], tol, N);
+  end
+end
+
+% The arithmetic below is that of QFCDFPARAMS in the qfcdf sources (params/), where each
+% bound is stated above the code that computes it; docs/accuracy.md derives them.
+
+function q = weights(x, w)
+  q.x = x;
+  q.w = w;
+  q.count = numel(w);
+  q.mean = sum(w);
+  up = w(w > 0);
+  down = -w(w < 0);
+  q.top_up = 0;
+  q.top_down = 0;
+  if ~isempty(up), q.top_up = max(up); end
+  if ~isempty(down), q.top_down = max(down); end
+  q.up_sum = sum(up);
+  q.up_squares = sum(up .* up);
+  q.down_sum = sum(down);
+  q.down_squares = sum(down .* down);
+  q.largest = max(abs(w));
+  q.reciprocals = sum(1 ./ abs(w));
+  q.log_root = sum(0.5 * log(abs(w)));
+end
+
+function [h, N, bound, status] = search(q, tol)
+  most_nodes = 2147483647;
+  h = NaN; N = NaN; bound = NaN;
+  if q.x ~= 0
+    cap = pi / abs(q.x);
+  else
+    cap = Inf;
+  end
+  t = log(2 / tol);
+  reach_up = q.up_sum + 2 * sqrt(q.up_squares * t) + 2 * q.top_up * t;
+  reach_down = q.down_sum + 2 * sqrt(q.down_squares * t) + 2 * q.top_down * t;
+  step = min(2 * pi / max(reach_up - q.x, reach_down + q.x), cap);
+
+  n_guess = 1;
+  for i = 1:30
+    [A, slope] = aliasing(q, step);
+    if ~(A < tol)
+      step = 0.5 * step;
+      continue;
+    end
+    n = truncation_nodes(q, step, tol - A, n_guess);
+    n_guess = min(n, 1e300);
+    [T, beta_n, beta_h] = truncation(q, step, n_guess);
+    move = 1;
+    if A > 0
+      r = beta_h / slope;
+      target = tol * r / (1 + r);
+      move = max(-1, min(1, (log(target) - log(A)) / slope));
+    end
+    next = min(step * exp(move), cap);
+    done = abs(log(next) - log(step)) < 1e-3;
+    step = next;
+    if done
+      break;
+    end
+  end
+
+  [fraction, exponent] = log2(step);
+  step = floor(fraction * 2^21) * 2^(exponent - 21);
+  A = aliasing(q, step);
+  if A < tol
+    n_truncation = truncation_nodes(q, step, tol - A, n_guess);
+  else
+    n_truncation = Inf;
+  end
+  if n_truncation > most_nodes
+    N = ceil(n_truncation) - 1;
+    status = 5;
+    return;
+  end
+  n = nodes(q, A, step, tol, n_truncation);
+  if n == 0
+    bound = smallest_bound(q, A, step);
+    status = 4;
+    return;
+  end
+  h = step;
+  N = n - 1;
+  bound = total(q, A, step, n);
+  status = 0;
+end
+
+function [K, K1, K2] = cumulants(w, s)
+  r = w ./ (1 - 2 * s * w);
+  K = -0.5 * sum(log1p(-2 * s * w));
+  K1 = sum(r);
+  K2 = 2 * sum(r .* r);
+end
+
+function [bound, s] = chernoff(q, side, y)
+  if side > 0
+    top = q.top_up;
+  else
+    top = q.top_down;
+  end
+  w = side * q.w;
+  centre = side * q.mean;
+  s = 0;
+  if top == 0 && y >= 0
+    bound = 0;
+    return;
+  end
+  if ~(y > centre)
+    bound = 1;
+    return;
+  end
+  lo = 0;
+  if top > 0
+    hi = 0.5 / top;
+    s = (1 - top / (y - (centre - top))) * hi;
+  else
+    hi = Inf;
+    s = (centre / y - 1) / (2 * q.largest);
+  end
+  exponent = 0;
+  s_best = 0;
+  for i = 1:100
+    [K, K1, K2] = cumulants(w, s);
+    if K - s * y < exponent
+      exponent = K - s * y;
+      s_best = s;
+    end
+    f = K1 - y;
+    if f > 0
+      hi = s;
+    else
+      lo = s;
+    end
+    newton = f / K2;
+    if abs(newton) <= 1e-12 * s
+      break;
+    end
+    s = s - newton;
+    if ~(s > lo && s < hi)
+      if hi < Inf
+        s = 0.5 * (lo + hi);
+      else
+        s = 2 * lo;
+      end
+    end
+  end
+  s = s_best;
+  bound = exp(exponent);
+end
+
+function [A, slope] = aliasing(q, h)
+  L = 2 * pi / h;
+  [up, s_up] = chernoff(q, 1, q.x + L);
+  [down, s_down] = chernoff(q, -1, L - q.x);
+  if up >= down
+    slope = s_up * L;
+  else
+    slope = s_down * L;
+  end
+  A = max(up, down);
+end
+
+% Columns for the points in the row V.
+function [log_rho, mu, D] = spectrum(q, V)
+  a = abs(q.w) * V;
+  big = a > 1;
+  r = 1 ./ (a .* a);
+  l = log1p(a .* a);
+  l(big) = 2 * log(a(big)) + log1p(r(big));
+  u = a .* a ./ (1 + a .* a);
+  u(big) = 1 ./ (1 + r(big));
+  log_rho = 0.25 * sum(l, 1);
+  mu = sum(u, 1);
+  D = 0.5 * sum(atan(1 ./ a), 1);
+end
+
+function [T, beta_n, beta_h] = truncation(q, h, n)
+  m = q.count;
+  cut = 2 * h * n;
+  V = 2 * h * (n + 0.5);
+  [log_rho, mu, D] = spectrum(q, [cut, V]);
+  if mu(1) > 0
+    e1_rho = 2 / (mu(1) * exp(log_rho(1)));
+  else
+    e1_rho = Inf;
+  end
+  e1_root = 2 * exp(-q.log_root - 0.5 * m * log(cut)) / m;
+  T = min(e1_rho, e1_root) / pi;
+  if e1_rho <= e1_root
+    beta_n = 0.5 * mu(1);
+  else
+    beta_n = 0.5 * m;
+  end
+  beta_h = beta_n;
+
+  phase = 0.5 * abs(q.x) * h;
+  s = sin(phase);
+  if s > 0
+    mu = mu(2);
+    a = exp(-log(n + 0.5) - log_rho(2));
+    K = q.reciprocals;
+    A2 = (1 + 0.5 * m) * (2 + 0.5 * m);
+    A3 = K * (2 + 0.5 * m);
+    A4 = 0.25 * K * K;
+    Phi = (1 + 0.5 * m) / V + K / (2 * V * V) ...
+          + 2 * (A2 / ((2 + 0.5 * mu) * V) + A3 / ((3 + 0.5 * mu) * V * V) ...
+                 + A4 / ((4 + 0.5 * mu) * V * V * V));
+    e2a = a * (1 + D(2)) / s / pi;
+    e2b = (a / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / pi;
+    e2 = min(e2a, e2b);
+    if e2 < T
+      T = e2;
+      beta_n = 1 + 0.5 * mu;
+      beta_h = 0.5 * mu + phase * cos(phase) / s;
+    end
+  end
+end
+
+function R = rounding(q, h, n)
+  e = 2^-53;
+  m = q.count;
+  C = (pi / 8) * (m * m + m - 2) + m * (0.75 * pi + 0.5) + 5.75;
+  angles = min(n, sqrt(2 * n / (h * q.largest)));
+  first_order = (e / pi) * (2 * (n - 1) + C * (2 + log(2 * n - 1)) ...
+                            + 2 * abs(q.x) * h * angles) ...
+                + e * (0.5 + 2 * 2.9090159187094274 / pi) ...
+                + 2.9090159187094274 * 1.2246467991473532e-16 / (pi * pi);
+  products = (n + C) * e;
+  if products < 0.5
+    R = first_order / (1 - products) + 1e-70;
+  else
+    R = Inf;
+  end
+end
+
+function b = total(q, A, h, n)
+  b = (A + truncation(q, h, n) + rounding(q, h, n)) * (1 + 1e-10);
+end
+
+function n = truncation_nodes(q, h, budget, guess)
+  lo = 0;
+  hi = Inf;
+  l = log(max(guess, 1));
+  for i = 1:200
+    [T, beta_n] = truncation(q, h, exp(l));
+    f = log(T) - log(budget);
+    if f > 0
+      lo = l;
+    else
+      if l == 0
+        n = 1;
+        return;
+      end
+      hi = l;
+    end
+    next = l + f / max(beta_n, 0.25);
+    if ~(next > lo && next < hi)
+      if hi < Inf
+        next = 0.5 * (lo + hi);
+      else
+        next = l + 2;
+      end
+    end
+    done = abs(next - l) <= 1e-9 || next > 700;
+    l = next;
+    if done
+      break;
+    end
+  end
+  n = exp(l);
+end
+
+function n = nodes(q, A, h, tol, n_start)
+  most_nodes = 2147483647;
+  lo = max(ceil(n_start) - 1, 0);
+  hi = min(ceil(n_start), most_nodes);
+  if lo >= 1 && total(q, A, h, lo) <= tol
+    while lo >= 1 && total(q, A, h, lo) <= tol
+      hi = lo;
+      lo = lo - 1;
+    end
+    n = hi;
+    return;
+  end
+  previous = Inf;
+  factor = 1 + 1e-3;
+  while true
+    b = total(q, A, h, hi);
+    if b <= tol
+      break;
+    end
+    if b >= previous || hi >= most_nodes
+      n = 0;
+      return;
+    end
+    previous = b;
+    lo = hi;
+    hi = min(ceil(hi * factor), most_nodes);
+    factor = 1 + 2 * (factor - 1);
+  end
+  while hi - lo > 1
+    mid = floor(0.5 * (lo + hi));
+    if total(q, A, h, mid) <= tol
+      hi = mid;
+    else
+      lo = mid;
+    end
+  end
+  n = hi;
+end
+
+function b = smallest_bound(q, A, h)
+  g = 0.6180339887498949;
+  a = 0;
+  c_end = log(2147483647);
+  c = c_end - g * (c_end - a);
+  d = a + g * (c_end - a);
+  fc = total(q, A, h, exp(c));
+  fd = total(q, A, h, exp(d));
+  for i = 1:60
+    if fc < fd
+      c_end = d;
+      d = c;
+      fd = fc;
+      c = c_end - g * (c_end - a);
+      fc = total(q, A, h, exp(c));
+    else
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + g * (c_end - a);
+      fd = total(q, A, h, exp(d));
+    end
+  end
+  b = min(fc, fd);
+end
