@@ -26,7 +26,7 @@ $(BUILDS): build-%: deps
 dist: build-native build-win64 build-win32
 	mkdir -p dist
 	cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
-	cp build/native/octave/qfcdf/qfcdf.mex matlab/qfcdf.m dist/
+	cp build/native/octave/qfcdf/qfcdf.mex matlab/qfcdf.m matlab/qfcdfparams.m dist/
 
 show: dist
 	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"

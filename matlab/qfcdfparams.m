@@ -136,6 +136,7 @@ function q = weights(x, w)
   q.largest = max(abs(w));
   q.reciprocals = sum(1 ./ abs(w));
   q.log_root = sum(0.5 * log(abs(w)));
+  q.theta_inf = 0.25 * pi * (numel(up) - numel(down));
 end
 
 function [h, N, bound, status] = search(q, tol)
@@ -321,7 +322,8 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
           + 2 * (A2 / ((2 + 0.5 * mu) * V) + A3 / ((3 + 0.5 * mu) * V * V) ...
                  + A4 / ((4 + 0.5 * mu) * V * V * V));
     e2a = a * (1 + D(2)) / s / pi;
-    e2b = (a / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / pi;
+    c = phase_factor(q, h, n, D(2));
+    e2b = (a * c / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / pi;
     e2 = min(e2a, e2b);
     if e2 < T
       T = e2;
@@ -329,6 +331,25 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
       beta_h = 0.5 * mu + phase * cos(phase) / s;
     end
   end
+end
+
+function c = phase_factor(q, h, n, D)
+  c = 1;
+  eta = pi - abs(q.x) * h;
+  if ~(eta * n < pi)
+    return;
+  end
+  if q.x > 0
+    drift = eta;
+  else
+    drift = -eta;
+  end
+  lo = q.theta_inf - D + min(drift * n, 2 * drift * n) - 1e-9;
+  hi = q.theta_inf + D + max(drift * n, 2 * drift * n) + 1e-9;
+  if ~(hi - lo < pi) || ceil(lo / pi) * pi <= hi
+    return;
+  end
+  c = max(abs(cos(lo)), abs(cos(hi)));
 end
 
 function R = rounding(q, h, n)

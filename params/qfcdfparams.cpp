@@ -35,6 +35,7 @@ struct Weights {
     double largest;      // the largest magnitude
     double reciprocals;  // K = sum 1/|lambda_j|
     double log_root;     // ln G = 1/2 sum ln |lambda_j|
+    double theta_inf;    // (pi/4) (number of positive weights - number of negative ones)
     double x;
 };
 
@@ -149,18 +150,41 @@ void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D
     *D = 0.5 * d;
 }
 
+// The phase factor of the leading term of the tail: an upper bound on |cos(psi)| for
+//   psi = theta_inf + delta(v_{k+1}) + sign(x) eta k,  eta = pi - |x| h,  k = n ... 2n,
+// with |delta| <= D. |cos(psi)| is the tail's leading term over its envelope. It stays
+// below 1 only where the phase steps x h are within about pi / n of pi, as at the phase cap,
+// where the terms alternate; elsewhere psi turns through more than pi and the factor is 1.
+// The interval is widened by 1e-9 for the rounding of its ends.
+double phase_factor(const Weights& q, double h, double n, double D)
+{
+    const double eta = pi - std::fabs(q.x) * h;
+    if (!(eta * n < pi)) {
+        return 1.0;
+    }
+    const double drift = q.x > 0.0 ? eta : -eta;
+    const double lo = q.theta_inf - D + std::fmin(drift * n, 2.0 * drift * n) - 1e-9;
+    const double hi = q.theta_inf + D + std::fmax(drift * n, 2.0 * drift * n) + 1e-9;
+    if (!(hi - lo < pi) || std::ceil(lo / pi) * pi <= hi) {
+        return 1.0;  // a multiple of pi, where |cos| = 1, lies inside
+    }
+    return std::fmax(std::fabs(std::cos(lo)), std::fabs(std::cos(hi)));
+}
+
 // The truncation bound after n nodes, min(E1, E2a, E2b) / pi, with s = |sin(x h / 2)|:
 //
 //   E1  = min(2 / (mu(W) rho(W)), 2 / (m G W^(m/2))),  W = 2hn, the cut-off;
 //   E2a = a (1 + D(V)) / s,                               V = v_{n+1} = 2h(n + 1/2),
-//   E2b = a / (2s) + 2h a Phi / (4 s^2),                  a = a_{n+1} = 1 / ((n + 1/2) rho(V)),
+//   E2b = a c / (2s) + 2h a Phi / (4 s^2),                a = a_{n+1} = 1 / ((n + 1/2) rho(V)),
 //   Phi = (1 + m/2)/V + K/(2V^2)
 //         + 2 [A2 / ((2 + mu/2) V) + A3 / ((3 + mu/2) V^2) + A4 / ((4 + mu/2) V^3)],
-//   A2 = (1 + m/2)(2 + m/2),  A3 = K (2 + m/2),  A4 = K^2 / 4,  mu = mu(V).
+//   A2 = (1 + m/2)(2 + m/2),  A3 = K (2 + m/2),  A4 = K^2 / 4,  mu = mu(V),
+//   c  = the phase factor above (at most 1).
 //
 // E1 sums the magnitudes of the terms; E2a is one summation by parts against the turning
-// phase z^k = exp(-i x h k); E2b is two, whose first term is half of E2a's. *beta_n and
-// *beta_h receive -d ln T / d ln n and -d ln T / d ln h of the smallest, for the search.
+// phase z^k = exp(-i x h k); E2b is two, whose first term, the tail's leading term, is at
+// most half of E2a's. *beta_n and *beta_h receive -d ln T / d ln n and -d ln T / d ln h of
+// the smallest, for the search.
 double truncation(const Weights& q, double h, double n, double* beta_n, double* beta_h)
 {
     const double m = q.count;
@@ -187,7 +211,8 @@ double truncation(const Weights& q, double h, double n, double* beta_n, double* 
                            + 2.0 * (A2 / ((2.0 + 0.5 * mu) * V) + A3 / ((3.0 + 0.5 * mu) * V * V)
                                     + A4 / ((4.0 + 0.5 * mu) * V * V * V));
         const double e2a = a * (1.0 + D) / s / pi;
-        const double e2b = (a / (2.0 * s) + 2.0 * h * a * Phi / (4.0 * s * s)) / pi;
+        const double c = phase_factor(q, h, n, D);
+        const double e2b = (a * c / (2.0 * s) + 2.0 * h * a * Phi / (4.0 * s * s)) / pi;
         const double e2 = std::fmin(e2a, e2b);
         if (e2 < T) {
             T = e2;
@@ -367,7 +392,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
         *status = QFCDFPARAMS_TOL_RANGE;
         return;
     }
-    Weights q = {lambda, *m > 0 ? *m : 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, *x};
+    Weights q = {lambda, *m > 0 ? *m : 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, *x};
     if (!std::isfinite(q.x)) {
         *status = QFCDFPARAMS_NOT_FINITE;
         return;
@@ -388,6 +413,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
         q.largest = std::fmax(q.largest, magnitude);
         q.reciprocals = q.reciprocals + 1.0 / magnitude;
         q.log_root = q.log_root + 0.5 * std::log(magnitude);
+        q.theta_inf = q.theta_inf + (l > 0.0 ? 0.25 * pi : -0.25 * pi);
         if (l > 0.0) {
             q.top_up = std::fmax(q.top_up, l);
             up_sum = up_sum + l;

@@ -89,6 +89,7 @@ double chi_square_cdf(double c, int k, double x)
 struct Outcome {
     int answered = 0, refused = 0;
     double worst_error_over_bound = 0.0;
+    std::string worst;
 };
 
 // One problem: the rule's choice either meets |p - P| <= bound <= tol or is refused for a
@@ -114,7 +115,10 @@ void check(const std::string& what, double x, const std::vector<double>& lambda,
     const double error = std::fabs(kernel(x, lambda, c.h, c.N) - P);
     EXPECT_LE(error, c.bound) << what << " h = " << c.h << " N = " << c.N;
     ++outcome->answered;
-    outcome->worst_error_over_bound = std::fmax(outcome->worst_error_over_bound, error / c.bound);
+    if (error / c.bound > outcome->worst_error_over_bound) {
+        outcome->worst_error_over_bound = error / c.bound;
+        outcome->worst = what;
+    }
 }
 
 // Random problems with exact laws, half of each family: every weight taken twice (one to
@@ -181,8 +185,9 @@ TEST(ParamsSafety, BoundHoldsOnRandomExactLaws)
             check(what.str(), x, lambda, tol, P, &outcome);
         }
     }
-    std::printf("%d answered, %d refused of %d drawn; largest error / bound %.3g\n",
-                outcome.answered, outcome.refused, drawn, outcome.worst_error_over_bound);
+    std::printf("%d answered, %d refused of %d drawn; largest error / bound %.3g (%s)\n",
+                outcome.answered, outcome.refused, drawn, outcome.worst_error_over_bound,
+                outcome.worst.c_str());
     EXPECT_LE(outcome.refused, drawn / 20);
 }
 
