@@ -159,7 +159,7 @@ function [h, N, bound, status] = search(q, tol)
       step = 0.5 * step;
       continue;
     end
-    n = truncation_nodes(q, step, tol - A, n_guess);
+    n = truncation_nodes(q, step, tol - A, n_guess, 1e-4);
     n_guess = min(n, 1e300);
     [T, beta_n, beta_h] = truncation(q, step, n_guess);
     move = 1;
@@ -180,7 +180,7 @@ function [h, N, bound, status] = search(q, tol)
   step = floor(fraction * 2^21) * 2^(exponent - 21);
   A = aliasing(q, step);
   if A < tol
-    n_truncation = truncation_nodes(q, step, tol - A, n_guess);
+    n_truncation = truncation_nodes(q, step, tol - A, n_guess, 1e-10);
   else
     n_truncation = Inf;
   end
@@ -373,10 +373,12 @@ function b = total(q, A, h, n)
   b = (A + truncation(q, h, n) + rounding(q, h, n)) * (1 + 1e-10);
 end
 
-function n = truncation_nodes(q, h, budget, guess)
+function n = truncation_nodes(q, h, budget, guess, precision)
   lo = 0;
   hi = Inf;
   l = log(max(guess, 1));
+  l_before = 0;
+  f_before = 0;
   for i = 1:200
     [T, beta_n] = truncation(q, h, exp(l));
     f = log(T) - log(budget);
@@ -389,7 +391,11 @@ function n = truncation_nodes(q, h, budget, guess)
       end
       hi = l;
     end
-    next = l + f / max(beta_n, 0.25);
+    slope = -max(beta_n, 0.25);
+    if i > 1 && l ~= l_before && (f - f_before) / (l - l_before) < 0
+      slope = (f - f_before) / (l - l_before);
+    end
+    next = l - f / slope;
     if ~(next > lo && next < hi)
       if hi < Inf
         next = 0.5 * (lo + hi);
@@ -397,7 +403,9 @@ function n = truncation_nodes(q, h, budget, guess)
         next = l + 2;
       end
     end
-    done = abs(next - l) <= 1e-9 || next > 700;
+    done = abs(next - l) <= precision || next > 700;
+    l_before = l;
+    f_before = f;
     l = next;
     if done
       break;

@@ -259,16 +259,17 @@ double total(const Weights& q, double A, double h, double n)
     return (A + truncation(q, h, n, &beta_n, &beta_h) + rounding(q, h, n)) * (1.0 + 1e-10);
 }
 
-// The continuous n at which T(h, n) = budget: Newton's method in ln n with the slope
-// -beta_n, kept inside a bracket, from a guess. T decreases in n, so the root is unique.
-// Returns 1 when one node is already enough (or a value just above it), and a value above
-// most_nodes when the root lies beyond.
-double truncation_nodes(const Weights& q, double h, double budget, double guess)
+// The continuous n at which T(h, n) = budget, to within a relative precision: secant steps
+// in ln n (the first with the slope -beta_n), kept inside a bracket, from a guess. T
+// decreases in n, so the root is unique. Returns 1 when one node is already enough (or a
+// value just above it), and a value above most_nodes when the root lies beyond.
+double truncation_nodes(const Weights& q, double h, double budget, double guess, double precision)
 {
     double beta_n, beta_h;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
     double l = std::log(std::fmax(guess, 1.0));
+    double l_before = 0.0, f_before = 0.0;
     for (int i = 0; i < 200; ++i) {
         const double T = truncation(q, h, std::exp(l), &beta_n, &beta_h);
         const double f = std::log(T) - std::log(budget);
@@ -280,11 +281,17 @@ double truncation_nodes(const Weights& q, double h, double budget, double guess)
             }
             hi = l;
         }
-        double next = l + f / std::fmax(beta_n, 0.25);
+        double slope = -std::fmax(beta_n, 0.25);
+        if (i > 0 && l != l_before && (f - f_before) / (l - l_before) < 0.0) {
+            slope = (f - f_before) / (l - l_before);
+        }
+        double next = l - f / slope;
         if (!(next > lo && next < hi)) {
             next = hi < infinity ? 0.5 * (lo + hi) : l + 2.0;
         }
-        const bool done = std::fabs(next - l) <= 1e-9 || next > 700.0;
+        const bool done = std::fabs(next - l) <= precision || next > 700.0;
+        l_before = l;
+        f_before = f;
         l = next;
         if (done) {
             break;
@@ -445,7 +452,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
             continue;
         }
         double beta_n, beta_h;
-        const double n = truncation_nodes(q, step, wanted - A, n_guess);
+        const double n = truncation_nodes(q, step, wanted - A, n_guess, 1e-4);
         n_guess = std::fmin(n, 1e300);
         truncation(q, step, n_guess, &beta_n, &beta_h);
         double move = 1.0;  // no aliasing at all: a larger step is free
@@ -465,7 +472,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     step = twenty_one_bits(step);
     double slope;
     const double A = aliasing(q, step, &slope);
-    const double n_truncation = A < wanted ? truncation_nodes(q, step, wanted - A, n_guess) : infinity;
+    const double n_truncation = A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10) : infinity;
     if (n_truncation > most_nodes) {
         *N = std::ceil(n_truncation) - 1.0;
         *status = QFCDFPARAMS_TOO_MANY_NODES;
