@@ -159,9 +159,8 @@ function [h, N, bound, status] = search(q, tol)
       step = 0.5 * step;
       continue;
     end
-    n = truncation_nodes(q, step, tol - A, n_guess, 1e-4);
+    [n, beta_h] = truncation_nodes(q, step, tol - A, n_guess, 1e-2, false);
     n_guess = min(n, 1e300);
-    [T, beta_n, beta_h] = truncation(q, step, n_guess);
     move = 1;
     if A > 0
       r = beta_h / slope;
@@ -169,7 +168,7 @@ function [h, N, bound, status] = search(q, tol)
       move = max(-1, min(1, (log(target) - log(A)) / slope));
     end
     next = min(step * exp(move), cap);
-    done = abs(log(next) - log(step)) < 1e-3;
+    done = abs(log(next) - log(step)) < 1e-2;
     step = next;
     if done
       break;
@@ -180,7 +179,7 @@ function [h, N, bound, status] = search(q, tol)
   step = floor(fraction * 2^21) * 2^(exponent - 21);
   A = aliasing(q, step);
   if A < tol
-    n_truncation = truncation_nodes(q, step, tol - A, n_guess, 1e-10);
+    n_truncation = truncation_nodes(q, step, tol - A, n_guess, 1e-10, false);
   else
     n_truncation = Inf;
   end
@@ -189,7 +188,8 @@ function [h, N, bound, status] = search(q, tol)
     status = 5;
     return;
   end
-  n = nodes(q, A, step, tol, n_truncation);
+  n_rounded = truncation_nodes(q, step, (tol - A) * (1 - 1e-9), n_truncation, 1e-10, true);
+  n = nodes(q, A, step, tol, max(n_rounded, n_truncation));
   if n == 0
     bound = smallest_bound(q, A, step);
     status = 4;
@@ -276,7 +276,7 @@ function [A, slope] = aliasing(q, h)
   A = max(up, down);
 end
 
-% Columns for the points in the row V.
+% Columns for the points in the row V; D for the last of them only.
 function [log_rho, mu, D] = spectrum(q, V)
   a = abs(q.w) * V;
   big = a > 1;
@@ -287,7 +287,7 @@ function [log_rho, mu, D] = spectrum(q, V)
   u(big) = 1 ./ (1 + r(big));
   log_rho = 0.25 * sum(l, 1);
   mu = sum(u, 1);
-  D = 0.5 * sum(atan(1 ./ a), 1);
+  D = 0.5 * sum(atan(1 ./ a(:, end)));
 end
 
 function [T, beta_n, beta_h] = truncation(q, h, n)
@@ -321,8 +321,8 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
     Phi = (1 + 0.5 * m) / V + K / (2 * V * V) ...
           + 2 * (A2 / ((2 + 0.5 * mu) * V) + A3 / ((3 + 0.5 * mu) * V * V) ...
                  + A4 / ((4 + 0.5 * mu) * V * V * V));
-    e2a = a * (1 + D(2)) / s / pi;
-    c = phase_factor(q, h, n, D(2));
+    e2a = a * (1 + D) / s / pi;
+    c = phase_factor(q, h, n, D);
     e2b = (a * c / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / pi;
     e2 = min(e2a, e2b);
     if e2 < T
@@ -373,15 +373,28 @@ function b = total(q, A, h, n)
   b = (A + truncation(q, h, n) + rounding(q, h, n)) * (1 + 1e-10);
 end
 
-function n = truncation_nodes(q, h, budget, guess, precision)
+function [n, beta_h] = truncation_nodes(q, h, budget, guess, precision, rounded)
   lo = 0;
   hi = Inf;
   l = log(max(guess, 1));
   l_before = 0;
   f_before = 0;
   for i = 1:200
-    [T, beta_n] = truncation(q, h, exp(l));
-    f = log(T) - log(budget);
+    n = exp(l);
+    [T, beta_n, beta_h] = truncation(q, h, n);
+    room = budget;
+    if rounded
+      room = budget - rounding(q, h, n);
+    end
+    if ~(room > 0)
+      hi = l;
+      l = 0.5 * (lo + hi);
+      if hi - lo <= precision
+        break;
+      end
+      continue;
+    end
+    f = log(T) - log(room);
     if f > 0
       lo = l;
     else

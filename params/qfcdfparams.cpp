@@ -126,7 +126,7 @@ double aliasing(const Weights& q, double h, double* slope)
 }
 
 // ln rho(V), mu(V) = sum_j a_j^2 / (1 + a_j^2) and D(V) = 1/2 sum_j atan(1 / a_j), with
-// a_j = |lambda_j| V, each sum over the non-zero weights.
+// a_j = |lambda_j| V, each sum over the non-zero weights; D only when D is not null.
 void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D)
 {
     double l = 0.0, u = 0.0, d = 0.0;
@@ -143,11 +143,15 @@ void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D
             l = l + std::log1p(a * a);
             u = u + a * a / (1.0 + a * a);
         }
-        d = d + std::atan(1.0 / a);
+        if (D != nullptr) {
+            d = d + std::atan(1.0 / a);
+        }
     }
     *log_rho = 0.25 * l;
     *mu = u;
-    *D = 0.5 * d;
+    if (D != nullptr) {
+        *D = 0.5 * d;
+    }
 }
 
 // The phase factor of the leading term of the tail: an upper bound on |cos(psi)| for
@@ -190,7 +194,7 @@ double truncation(const Weights& q, double h, double n, double* beta_n, double* 
     const double m = q.count;
     const double cut = 2.0 * h * n;
     double log_rho, mu, D;
-    spectrum(q, cut, &log_rho, &mu, &D);
+    spectrum(q, cut, &log_rho, &mu, nullptr);
     const double e1_rho = mu > 0.0 ? 2.0 / (mu * std::exp(log_rho)) : infinity;
     const double e1_root = 2.0 * std::exp(-q.log_root - 0.5 * m * std::log(cut)) / m;
     double T = std::fmin(e1_rho, e1_root) / pi;
@@ -259,20 +263,34 @@ double total(const Weights& q, double A, double h, double n)
     return (A + truncation(q, h, n, &beta_n, &beta_h) + rounding(q, h, n)) * (1.0 + 1e-10);
 }
 
-// The continuous n at which T(h, n) = budget, to within a relative precision: secant steps
+// The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
+// relative precision: secant steps
 // in ln n (the first with the slope -beta_n), kept inside a bracket, from a guess. T
 // decreases in n, so the root is unique. Returns 1 when one node is already enough (or a
-// value just above it), and a value above most_nodes when the root lies beyond.
-double truncation_nodes(const Weights& q, double h, double budget, double guess, double precision)
+// value just above it), and a value above most_nodes when the root lies beyond. *beta_h
+// receives -d ln T / d ln h at the last n tried.
+double truncation_nodes(const Weights& q, double h, double budget, double guess, double precision,
+                        bool rounded, double* beta_h)
 {
-    double beta_n, beta_h;
+    double beta_n;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
     double l = std::log(std::fmax(guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
     for (int i = 0; i < 200; ++i) {
-        const double T = truncation(q, h, std::exp(l), &beta_n, &beta_h);
-        const double f = std::log(T) - std::log(budget);
+        const double n = std::exp(l);
+        const double T = truncation(q, h, n, &beta_n, beta_h);
+        const double room = rounded ? budget - rounding(q, h, n) : budget;
+        if (!(room > 0.0)) {
+            // The rounding alone fills the budget: the root, if any, lies to the left.
+            hi = l;
+            l = 0.5 * (lo + hi);
+            if (hi - lo <= precision) {
+                break;
+            }
+            continue;
+        }
+        const double f = std::log(T) - std::log(room);
         if (f > 0.0) {
             lo = l;
         } else {
@@ -451,10 +469,9 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
             step = 0.5 * step;  // far too coarse: the aliasing alone exceeds tol
             continue;
         }
-        double beta_n, beta_h;
-        const double n = truncation_nodes(q, step, wanted - A, n_guess, 1e-4);
-        n_guess = std::fmin(n, 1e300);
-        truncation(q, step, n_guess, &beta_n, &beta_h);
+        double beta_h;
+        n_guess =
+            std::fmin(truncation_nodes(q, step, wanted - A, n_guess, 1e-2, false, &beta_h), 1e300);
         double move = 1.0;  // no aliasing at all: a larger step is free
         if (A > 0.0) {
             const double r = beta_h / slope;
@@ -462,7 +479,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
             move = std::fmax(-1.0, std::fmin(1.0, (std::log(target) - std::log(A)) / slope));
         }
         const double next = std::fmin(step * std::exp(move), cap);
-        const bool done = std::fabs(std::log(next) - std::log(step)) < 1e-3;
+        const bool done = std::fabs(std::log(next) - std::log(step)) < 1e-2;
         step = next;
         if (done) {
             break;
@@ -472,13 +489,18 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     step = twenty_one_bits(step);
     double slope;
     const double A = aliasing(q, step, &slope);
-    const double n_truncation = A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10) : infinity;
+    double beta_h;
+    const double n_truncation =
+        A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10, false, &beta_h) : infinity;
     if (n_truncation > most_nodes) {
         *N = std::ceil(n_truncation) - 1.0;
         *status = QFCDFPARAMS_TOO_MANY_NODES;
         return;
     }
-    const double n = nodes(q, A, step, wanted, n_truncation);
+    // With the rounding, a little inside tol so that the whole n above meets it.
+    const double n_rounded = truncation_nodes(q, step, (wanted - A) * (1.0 - 1e-9), n_truncation,
+                                              1e-10, true, &beta_h);
+    const double n = nodes(q, A, step, wanted, std::fmax(n_rounded, n_truncation));
     if (n == 0.0) {
         *bound = smallest_bound(q, A, step);
         *status = QFCDFPARAMS_TOL_TOO_SMALL;
