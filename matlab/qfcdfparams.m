@@ -21,9 +21,9 @@ function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
 %     LAMBDA  The weights: the first column is read, as by QFCDF. Zero
 %             weights change nothing.
 %     TOL     The wanted absolute error, between 0 and 1. Only its first
-%             element is used. Below about 1e-13 (about 1e-9 for one or
-%             two weights, whose sums need millions of nodes) the rounding
-%             of the sum alone exceeds TOL.
+%             element is used. Below about 2e-13 for ten weights (5e-10
+%             for one weight, whose sums then need millions of nodes) the
+%             rounding of the sum alone exceeds TOL.
 %
 %   Outputs:
 %     H       Half the integration step, with at most 21 significant bits
@@ -54,7 +54,7 @@ function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
 %       0.9499556, within 8.3e-7 of the exact 0.9499565.
 %     [h, N] = qfcdfparams(5.5, (1:10)'/10, 1e-9);
 %     p = qfcdf(5.5, (1:10)'/10, h, N)
-%       Ten weights need few nodes: N = 153 here.
+%       Ten weights need few nodes: N = 186 here.
 %
 %   See also QFCDF.
 
