@@ -133,7 +133,8 @@ function q = weights(x, w)
   q.up_squares = sum(up .* up);
   q.down_sum = sum(down);
   q.down_squares = sum(down .* down);
-  q.largest = max(abs(w));
+  q.magnitudes = abs(w);
+  q.largest = max(q.magnitudes);
   q.reciprocals = sum(1 ./ abs(w));
   q.log_root = sum(0.5 * log(abs(w)));
   q.theta_inf = 0.25 * pi * (numel(up) - numel(down));
@@ -168,7 +169,7 @@ function [h, N, bound, status] = search(q, tol)
       move = max(-1, min(1, (log(target) - log(A)) / slope));
     end
     next = min(step * exp(move), cap);
-    done = abs(log(next) - log(step)) < 1e-2;
+    done = abs(log(next) - log(step)) < 3e-2;
     step = next;
     if done
       break;
@@ -178,18 +179,23 @@ function [h, N, bound, status] = search(q, tol)
   [fraction, exponent] = log2(step);
   step = floor(fraction * 2^21) * 2^(exponent - 21);
   A = aliasing(q, step);
+  n_start = Inf;
   if A < tol
-    n_truncation = truncation_nodes(q, step, tol - A, n_guess, 1e-10, false);
-  else
+    n_start = truncation_nodes(q, step, (tol - A) * (1 - 1e-9), n_guess, 1e-10, true);
+  end
+  if ~(n_start <= most_nodes) || ~(total(q, A, step, ceil(n_start)) <= tol)
     n_truncation = Inf;
+    if A < tol
+      n_truncation = truncation_nodes(q, step, tol - A, n_guess, 1e-10, false);
+    end
+    if n_truncation > most_nodes
+      N = ceil(n_truncation) - 1;
+      status = 5;
+      return;
+    end
+    n_start = n_truncation;
   end
-  if n_truncation > most_nodes
-    N = ceil(n_truncation) - 1;
-    status = 5;
-    return;
-  end
-  n_rounded = truncation_nodes(q, step, (tol - A) * (1 - 1e-9), n_truncation, 1e-10, true);
-  n = nodes(q, A, step, tol, max(n_rounded, n_truncation));
+  n = nodes(q, A, step, tol, n_start);
   if n == 0
     bound = smallest_bound(q, A, step);
     status = 4;
@@ -276,32 +282,23 @@ function [A, slope] = aliasing(q, h)
   A = max(up, down);
 end
 
-% Columns for the points in the row V; D for the last of them only.
-function [log_rho, mu, D] = spectrum(q, V)
-  a = abs(q.w) * V;
-  big = a > 1;
-  r = 1 ./ (a .* a);
-  l = log1p(a .* a);
-  l(big) = 2 * log(a(big)) + log1p(r(big));
-  u = a .* a ./ (1 + a .* a);
-  u(big) = 1 ./ (1 + r(big));
-  log_rho = 0.25 * sum(l, 1);
-  mu = sum(u, 1);
-  D = 0.5 * sum(atan(1 ./ a(:, end)));
-end
-
+% The truncation bound, as truncation in the C source; the phase factor inline.
 function [T, beta_n, beta_h] = truncation(q, h, n)
+  PI = 3.141592653589793;  % pi, without a function call per use
   m = q.count;
   cut = 2 * h * n;
   V = 2 * h * (n + 0.5);
-  [log_rho, mu, D] = spectrum(q, [cut, V]);
+  a = q.magnitudes * [cut, V];
+  b = min(a, 1 ./ a);
+  log_rho = 0.25 * sum(2 * log(max(a, 1)) + log1p(b .* b), 1);
+  mu = sum(1 ./ (1 + 1 ./ (a .* a)), 1);
   if mu(1) > 0
     e1_rho = 2 / (mu(1) * exp(log_rho(1)));
   else
     e1_rho = Inf;
   end
   e1_root = 2 * exp(-q.log_root - 0.5 * m * log(cut)) / m;
-  T = min(e1_rho, e1_root) / pi;
+  T = min(e1_rho, e1_root) / PI;
   if e1_rho <= e1_root
     beta_n = 0.5 * mu(1);
   else
@@ -312,6 +309,7 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
   phase = 0.5 * abs(q.x) * h;
   s = sin(phase);
   if s > 0
+    D = 0.5 * sum(atan(1 ./ a(:, 2)));
     mu = mu(2);
     a = exp(-log(n + 0.5) - log_rho(2));
     K = q.reciprocals;
@@ -321,9 +319,22 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
     Phi = (1 + 0.5 * m) / V + K / (2 * V * V) ...
           + 2 * (A2 / ((2 + 0.5 * mu) * V) + A3 / ((3 + 0.5 * mu) * V * V) ...
                  + A4 / ((4 + 0.5 * mu) * V * V * V));
-    e2a = a * (1 + D) / s / pi;
-    c = phase_factor(q, h, n, D);
-    e2b = (a * c / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / pi;
+    e2a = a * (1 + D) / s / PI;
+    c = 1;
+    eta = PI - abs(q.x) * h;
+    if eta * n < PI
+      if q.x > 0
+        drift = eta;
+      else
+        drift = -eta;
+      end
+      lo = q.theta_inf - D + min(drift * n, 2 * drift * n) - 1e-9;
+      hi = q.theta_inf + D + max(drift * n, 2 * drift * n) + 1e-9;
+      if hi - lo < PI && ceil(lo / PI) * PI > hi
+        c = max(abs(cos(lo)), abs(cos(hi)));
+      end
+    end
+    e2b = (a * c / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / PI;
     e2 = min(e2a, e2b);
     if e2 < T
       T = e2;
@@ -333,34 +344,16 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
   end
 end
 
-function c = phase_factor(q, h, n, D)
-  c = 1;
-  eta = pi - abs(q.x) * h;
-  if ~(eta * n < pi)
-    return;
-  end
-  if q.x > 0
-    drift = eta;
-  else
-    drift = -eta;
-  end
-  lo = q.theta_inf - D + min(drift * n, 2 * drift * n) - 1e-9;
-  hi = q.theta_inf + D + max(drift * n, 2 * drift * n) + 1e-9;
-  if ~(hi - lo < pi) || ceil(lo / pi) * pi <= hi
-    return;
-  end
-  c = max(abs(cos(lo)), abs(cos(hi)));
-end
-
 function R = rounding(q, h, n)
+  PI = 3.141592653589793;
   e = 2^-53;
   m = q.count;
-  C = (pi / 8) * (m * m + m - 2) + m * (0.75 * pi + 0.5) + 5.75;
+  C = (PI / 8) * (m * m + m - 2) + m * (0.75 * PI + 0.5) + 5.75;
   angles = min(n, sqrt(2 * n / (h * q.largest)));
-  first_order = (e / pi) * (2 * (n - 1) + C * (2 + log(2 * n - 1)) ...
+  first_order = (e / PI) * (2 * (n - 1) + C * (2 + log(2 * n - 1)) ...
                             + 2 * abs(q.x) * h * angles) ...
-                + e * (0.5 + 2 * 2.9090159187094274 / pi) ...
-                + 2.9090159187094274 * 1.2246467991473532e-16 / (pi * pi);
+                + e * (0.5 + 2 * 2.9090159187094274 / PI) ...
+                + 2.9090159187094274 * 1.2246467991473532e-16 / (PI * PI);
   products = (n + C) * e;
   if products < 0.5
     R = first_order / (1 - products) + 1e-70;

@@ -134,15 +134,11 @@ void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D
         if (q.lambda[j] == 0.0) {
             continue;
         }
+        // ln(1 + a^2) = 2 ln max(a, 1) + ln(1 + min(a, 1/a)^2), which cannot overflow.
         const double a = std::fabs(q.lambda[j]) * V;
-        if (a > 1.0) {
-            const double r = 1.0 / (a * a);
-            l = l + (2.0 * std::log(a) + std::log1p(r));
-            u = u + 1.0 / (1.0 + r);
-        } else {
-            l = l + std::log1p(a * a);
-            u = u + a * a / (1.0 + a * a);
-        }
+        const double b = std::fmin(a, 1.0 / a);
+        l = l + (2.0 * std::log(std::fmax(a, 1.0)) + std::log1p(b * b));
+        u = u + 1.0 / (1.0 + 1.0 / (a * a));
         if (D != nullptr) {
             d = d + std::atan(1.0 / a);
         }
@@ -479,7 +475,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
             move = std::fmax(-1.0, std::fmin(1.0, (std::log(target) - std::log(A)) / slope));
         }
         const double next = std::fmin(step * std::exp(move), cap);
-        const bool done = std::fabs(std::log(next) - std::log(step)) < 1e-2;
+        const bool done = std::fabs(std::log(next) - std::log(step)) < 3e-2;
         step = next;
         if (done) {
             break;
@@ -489,18 +485,24 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     step = twenty_one_bits(step);
     double slope;
     const double A = aliasing(q, step, &slope);
+    // The continuous root with the rounding, a little inside tol so that the whole n above it
+    // meets tol; where there is none below most_nodes, the truncation alone tells why.
     double beta_h;
-    const double n_truncation =
-        A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10, false, &beta_h) : infinity;
-    if (n_truncation > most_nodes) {
-        *N = std::ceil(n_truncation) - 1.0;
-        *status = QFCDFPARAMS_TOO_MANY_NODES;
-        return;
+    double n_start = A < wanted ? truncation_nodes(q, step, (wanted - A) * (1.0 - 1e-9), n_guess,
+                                                   1e-10, true, &beta_h)
+                                : infinity;
+    if (!(n_start <= most_nodes) || !(total(q, A, step, std::ceil(n_start)) <= wanted)) {
+        const double n_truncation =
+            A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10, false, &beta_h)
+                       : infinity;
+        if (n_truncation > most_nodes) {
+            *N = std::ceil(n_truncation) - 1.0;
+            *status = QFCDFPARAMS_TOO_MANY_NODES;
+            return;
+        }
+        n_start = n_truncation;
     }
-    // With the rounding, a little inside tol so that the whole n above meets it.
-    const double n_rounded = truncation_nodes(q, step, (wanted - A) * (1.0 - 1e-9), n_truncation,
-                                              1e-10, true, &beta_h);
-    const double n = nodes(q, A, step, wanted, std::fmax(n_rounded, n_truncation));
+    const double n = nodes(q, A, step, wanted, n_start);
     if (n == 0.0) {
         *bound = smallest_bound(q, A, step);
         *status = QFCDFPARAMS_TOL_TOO_SMALL;
