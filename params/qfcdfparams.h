@@ -22,8 +22,8 @@
 //                              N that would be needed.
 // Outputs not named above are NaN on failure. The routine throws nothing, allocates
 // nothing and keeps nothing, so it may be called from C. It uses the standard library's
-// exp, log, log1p, sqrt and atan, so its results may differ in the last bits between
-// platforms; the bound holds on each.
+// exp, log, log1p, sqrt, sin, cos and atan, so its results may differ in the last bits
+// between platforms; the bound holds on each.
 #ifndef QFCDF_PARAMS_QFCDFPARAMS_H
 #define QFCDF_PARAMS_QFCDFPARAMS_H
 

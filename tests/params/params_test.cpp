@@ -296,3 +296,74 @@ TEST(ParamsChoice, ZeroWeightsMirrorImageAndExactNodes)
 }
 
 }  // namespace
+
+namespace {
+
+// p after each of the first n nodes, in the kernel's operations and order, for the errors
+// at every node count in one pass.
+std::vector<double> partial_answers(double x, const std::vector<double>& lambda, double h,
+                                    std::int64_t n)
+{
+    const double pi = 3.141592653589793;
+    std::vector<double> p(static_cast<std::size_t>(n) + 1, 0.5);
+    double u = h * 0.5, S = 0.0;
+    for (std::int64_t k = 1; k <= n; ++k) {
+        const double w = u + u;
+        double A = 0.0, B = 1.0;
+        for (double l : lambda) {
+            const double t = l * w;
+            B = B * (t * t + 1.0);
+            A = A + std::atan(t);
+        }
+        S = S + std::sin(A * 0.5 - u * x) / ((static_cast<double>(k) - 0.5) * std::pow(B, 0.25));
+        p[static_cast<std::size_t>(k)] = 0.5 - S / pi;
+        u = u + h;
+    }
+    return p;
+}
+
+// The rule's N + 1 against the fewest nodes that reach tol at its h (the smallest n from
+// which the error stays within tol up to the rule's n): at most twice, on the guide's
+// problems and chi-square cases in the bulk and either tail. The one known exception,
+// chi-square(3) at x = 0.05 and 1e-4 (2.94, docs/accuracy.md says why), has its own limit.
+TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
+{
+    const double pi = 3.141592653589793;
+    struct Case {
+        const char* name;
+        std::vector<double> lambda;
+        double x, P;
+        double limit_at_1e4;
+    };
+    const std::vector<Case> cases = {
+        {"chi2_1 at 3.84", {1.0}, 3.84, 0.9499564787512949, 2.0},
+        {"ten at 5.5", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}, 5.5,
+         0.5736979095318788, 2.0},
+        {"mixed at 0.5", {1.0, -0.6, 0.3, 2.0}, 0.5, 0.2288870376782885, 2.0},
+        {"chi2_2 near 0", {1.0, 1.0}, 0.05, -std::expm1(-0.025), 2.0},
+        {"chi2_4 bulk", {1.0, 1.0, 1.0, 1.0}, 4.0, 1.0 - 3.0 * std::exp(-2.0), 2.0},
+        {"chi2_1 upper tail", {1.0}, 20.0, std::erf(std::sqrt(10.0)), 2.0},
+        {"chi2_2 upper tail", {1.0, 1.0}, 30.0, -std::expm1(-15.0), 2.0},
+        {"minus chi2_2 lower tail", {-1.0, -1.0}, -30.0, std::exp(-15.0), 2.0},
+        {"chi2_3 lower tail", {1.0, 1.0, 1.0}, 0.05,
+         std::erf(std::sqrt(0.025)) - std::sqrt(0.1 / pi) * std::exp(-0.025), 3.0},
+    };
+    for (const Case& c : cases) {
+        for (double tol : {1e-4, 1e-6, 1e-8}) {
+            const Choice r = choose(c.x, c.lambda, tol);
+            ASSERT_EQ(r.status, QFCDFPARAMS_OK) << c.name;
+            const std::int64_t n = static_cast<std::int64_t>(r.N) + 1;
+            const std::vector<double> p = partial_answers(c.x, c.lambda, r.h, n);
+            ASSERT_EQ(p.back(), kernel(c.x, c.lambda, r.h, r.N)) << c.name;
+            std::int64_t fewest = n;
+            while (fewest > 1 && std::fabs(p[static_cast<std::size_t>(fewest - 1)] - c.P) <= tol) {
+                --fewest;
+            }
+            const double limit = tol == 1e-4 ? c.limit_at_1e4 : 2.0;
+            EXPECT_LE(static_cast<double>(n), limit * static_cast<double>(fewest))
+                << c.name << " tol = " << tol << ": " << n << " nodes, fewest " << fewest;
+        }
+    }
+}
+
+}  // namespace
