@@ -130,9 +130,7 @@ function q = weights(x, w)
   if ~isempty(up), q.top_up = max(up); end
   if ~isempty(down), q.top_down = max(down); end
   q.up_sum = sum(up);
-  q.up_squares = sum(up .* up);
   q.down_sum = sum(down);
-  q.down_squares = sum(down .* down);
   q.magnitudes = abs(w);
   q.largest = max(q.magnitudes);
   q.reciprocals = sum(1 ./ abs(w));
@@ -149,8 +147,8 @@ function [h, N, bound, status] = search(q, tol)
     cap = Inf;
   end
   t = log(2 / tol);
-  reach_up = q.up_sum + 2 * sqrt(q.up_squares * t) + 2 * q.top_up * t;
-  reach_down = q.down_sum + 2 * sqrt(q.down_squares * t) + 2 * q.top_down * t;
+  reach_up = q.up_sum + 2 * sqrt(q.up_sum) * sqrt(q.top_up * t) + 2 * q.top_up * t;
+  reach_down = q.down_sum + 2 * sqrt(q.down_sum) * sqrt(q.top_down * t) + 2 * q.top_down * t;
   step = min(2 * pi / max(reach_up - q.x, reach_down + q.x), cap);
 
   n_guess = 1;

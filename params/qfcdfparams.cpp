@@ -418,7 +418,7 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
         *status = QFCDFPARAMS_NOT_FINITE;
         return;
     }
-    double up_sum = 0.0, up_squares = 0.0, down_sum = 0.0, down_squares = 0.0;
+    double up_sum = 0.0, down_sum = 0.0;
     for (std::int32_t j = 0; j < q.entries; ++j) {
         const double l = lambda[j];
         if (!std::isfinite(l)) {
@@ -438,11 +438,9 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
         if (l > 0.0) {
             q.top_up = std::fmax(q.top_up, l);
             up_sum = up_sum + l;
-            up_squares = up_squares + l * l;
         } else {
             q.top_down = std::fmax(q.top_down, magnitude);
             down_sum = down_sum + magnitude;
-            down_squares = down_squares + l * l;
         }
     }
     if (q.count == 0.0) {
@@ -451,10 +449,13 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
     }
 
     const double cap = q.x != 0.0 ? pi / std::fabs(q.x) : infinity;
-    // The hand rule's step at t = ln(2 / tol): Laurent and Massart's reaches.
+    // The hand rule's step at t = ln(2 / tol): Laurent and Massart's reaches, with the root
+    // of the sum of squares replaced by its bound sqrt(sum * largest), which cannot overflow.
     const double t = std::log(2.0 / wanted);
-    const double reach_up = up_sum + 2.0 * std::sqrt(up_squares * t) + 2.0 * q.top_up * t;
-    const double reach_down = down_sum + 2.0 * std::sqrt(down_squares * t) + 2.0 * q.top_down * t;
+    const double reach_up =
+        up_sum + 2.0 * std::sqrt(up_sum) * std::sqrt(q.top_up * t) + 2.0 * q.top_up * t;
+    const double reach_down =
+        down_sum + 2.0 * std::sqrt(down_sum) * std::sqrt(q.top_down * t) + 2.0 * q.top_down * t;
     double step = std::fmin(2.0 * pi / std::fmax(reach_up - q.x, reach_down + q.x), cap);
 
     double n_guess = 1.0;
