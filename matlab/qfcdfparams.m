@@ -49,9 +49,9 @@ function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
 %
 %   Examples:
 %     [h, N, bound] = qfcdfparams(3.84, 1, 1e-6)
-%       One weight: chi-square with one degree of freedom. h = 0.1881,
+%       One weight: chi-square with one degree of freedom. h = 0.1880,
 %       N = 8622 and bound = 1.0e-06; qfcdf(3.84, 1, h, N) is then
-%       0.9499556, within 8.3e-7 of the exact 0.9499565.
+%       0.9499573, within 8.0e-7 of the exact 0.9499565.
 %     [h, N] = qfcdfparams(5.5, (1:10)'/10, 1e-9);
 %     p = qfcdf(5.5, (1:10)'/10, h, N)
 %       Ten weights need few nodes: N = 186 here.
