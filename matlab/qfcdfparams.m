@@ -423,6 +423,8 @@ function n = nodes(q, A, h, tol, n_start)
   lo = max(ceil(n_start) - 1, 0);
   hi = min(ceil(n_start), most_nodes);
   if lo >= 1 && total(q, A, h, lo) <= tol
+    hi = lo;
+    lo = lo - 1;
     while lo >= 1 && total(q, A, h, lo) <= tol
       hi = lo;
       lo = lo - 1;

@@ -314,20 +314,20 @@ double truncation_nodes(const Weights& q, double h, double budget, double guess,
     return std::exp(l);
 }
 
-// The smallest whole n >= 1 with total(n) <= tol, starting from n_start (where the
-// truncation alone meets the budget). A + T + R is convex in ln n apart from the kinks of
-// the minimum in T, so from the left the first n that meets tol is found by stepping up
-// and then bisecting. Returns 0 when no n up to most_nodes meets tol.
+// The smallest whole n >= 1 with total(n) <= tol, starting from n_start (the continuous
+// root of A + T + R = tol, or of the truncation alone). A + T + R is convex in ln n apart
+// from the kinks of the minimum in T, so from the left the first n that meets tol is found
+// by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol.
 double nodes(const Weights& q, double A, double h, double tol, double n_start)
 {
     double lo = std::fmax(std::ceil(n_start) - 1.0, 0.0);  // total > tol at lo (or lo = 0)
     double hi = std::fmin(std::ceil(n_start), most_nodes);
     if (lo >= 1.0 && total(q, A, h, lo) <= tol) {
-        // The continuous root was one too high: step down.
-        while (lo >= 1.0 && total(q, A, h, lo) <= tol) {
+        // The continuous root was high: step down.
+        do {
             hi = lo;
             lo = lo - 1.0;
-        }
+        } while (lo >= 1.0 && total(q, A, h, lo) <= tol);
         return hi;
     }
     // Step up by growing factors until tol is met, or the bound stops falling.
@@ -395,7 +395,7 @@ double twenty_one_bits(double h)
 
 }  // namespace
 
-// The search. Start from the step of the guide's hand rule; then move ln h by Newton's
+// The search. Start from a step like the guide's hand rule's; then move ln h by Newton's
 // method toward the split that minimises n: with n solving T(h, n) = tol - A(h),
 //   d ln n / d ln h = 0  where  A / (tol - A) = beta_h / (s L),
 // s L = d ln A / d ln h being the slope of the aliasing bound. The phase cap
