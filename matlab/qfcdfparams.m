@@ -284,32 +284,17 @@ end
 function [T, beta_n, beta_h] = truncation(q, h, n)
   PI = 3.141592653589793;  % pi, without a function call per use
   m = q.count;
-  cut = 2 * h * n;
-  V = 2 * h * (n + 0.5);
-  a = q.magnitudes * [cut, V];
-  b = min(a, 1 ./ a);
-  log_rho = 0.25 * sum(2 * log(max(a, 1)) + log1p(b .* b), 1);
-  mu = sum(1 ./ (1 + 1 ./ (a .* a)), 1);
-  if mu(1) > 0
-    e1_rho = 2 / (mu(1) * exp(log_rho(1)));
-  else
-    e1_rho = Inf;
-  end
-  e1_root = 2 * exp(-q.log_root - 0.5 * m * log(cut)) / m;
-  T = min(e1_rho, e1_root) / PI;
-  if e1_rho <= e1_root
-    beta_n = 0.5 * mu(1);
-  else
-    beta_n = 0.5 * m;
-  end
-  beta_h = beta_n;
-
   phase = 0.5 * abs(q.x) * h;
   s = sin(phase);
+  T = Inf;
   if s > 0
-    D = 0.5 * sum(atan(1 ./ a(:, 2)));
-    mu = mu(2);
-    a = exp(-log(n + 0.5) - log_rho(2));
+    V = 2 * h * (n + 0.5);
+    a = q.magnitudes * V;
+    b = min(a, 1 ./ a);
+    log_rho = 0.25 * sum(2 * log(max(a, 1)) + log1p(b .* b));
+    mu = sum(1 ./ (1 + 1 ./ (a .* a)));
+    D = 0.5 * sum(atan(1 ./ a));
+    a = exp(-log(n + 0.5) - log_rho);
     K = q.reciprocals;
     A2 = (1 + 0.5 * m) * (2 + 0.5 * m);
     A3 = K * (2 + 0.5 * m);
@@ -333,12 +318,33 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
       end
     end
     e2b = (a * c / (2 * s) + 2 * h * a * Phi / (4 * s * s)) / PI;
-    e2 = min(e2a, e2b);
-    if e2 < T
-      T = e2;
-      beta_n = 1 + 0.5 * mu;
-      beta_h = 0.5 * mu + phase * cos(phase) / s;
+    T = min(e2a, e2b);
+    beta_n = 1 + 0.5 * mu;
+    beta_h = 0.5 * mu + phase * cos(phase) / s;
+    if T <= 2 / (PI * m * exp(log_rho))
+      return;
     end
+  end
+  cut = 2 * h * n;
+  a = q.magnitudes * cut;
+  b = min(a, 1 ./ a);
+  log_rho = 0.25 * sum(2 * log(max(a, 1)) + log1p(b .* b));
+  mu = sum(1 ./ (1 + 1 ./ (a .* a)));
+  if mu > 0
+    e1_rho = 2 / (mu * exp(log_rho));
+  else
+    e1_rho = Inf;
+  end
+  e1_root = 2 * exp(-q.log_root - 0.5 * m * log(cut)) / m;
+  e1 = min(e1_rho, e1_root) / PI;
+  if e1 <= T
+    T = e1;
+    if e1_rho <= e1_root
+      beta_n = 0.5 * mu;
+    else
+      beta_n = 0.5 * m;
+    end
+    beta_h = beta_n;
   end
 end
 

@@ -188,17 +188,10 @@ double phase_factor(const Weights& q, double h, double n, double D)
 double truncation(const Weights& q, double h, double n, double* beta_n, double* beta_h)
 {
     const double m = q.count;
-    const double cut = 2.0 * h * n;
-    double log_rho, mu, D;
-    spectrum(q, cut, &log_rho, &mu, nullptr);
-    const double e1_rho = mu > 0.0 ? 2.0 / (mu * std::exp(log_rho)) : infinity;
-    const double e1_root = 2.0 * std::exp(-q.log_root - 0.5 * m * std::log(cut)) / m;
-    double T = std::fmin(e1_rho, e1_root) / pi;
-    *beta_n = e1_rho <= e1_root ? 0.5 * mu : 0.5 * m;
-    *beta_h = *beta_n;
-
     const double phase = 0.5 * std::fabs(q.x) * h;
     const double s = std::sin(phase);
+    double T = infinity;
+    double log_rho, mu, D;
     if (s > 0.0) {
         const double V = 2.0 * h * (n + 0.5);
         spectrum(q, V, &log_rho, &mu, &D);
@@ -213,12 +206,24 @@ double truncation(const Weights& q, double h, double n, double* beta_n, double* 
         const double e2a = a * (1.0 + D) / s / pi;
         const double c = phase_factor(q, h, n, D);
         const double e2b = (a * c / (2.0 * s) + 2.0 * h * a * Phi / (4.0 * s * s)) / pi;
-        const double e2 = std::fmin(e2a, e2b);
-        if (e2 < T) {
-            T = e2;
-            *beta_n = 1.0 + 0.5 * mu;
-            *beta_h = 0.5 * mu + phase * std::cos(phase) / s;
+        T = std::fmin(e2a, e2b);
+        *beta_n = 1.0 + 0.5 * mu;
+        *beta_h = 0.5 * mu + phase * std::cos(phase) / s;
+        // E1 >= 2 / (pi m rho(W)) >= 2 / (pi m rho(V)): when E2 is below that, E1 cannot
+        // be smaller, and its own pass over the weights is saved.
+        if (T <= 2.0 / (pi * m * std::exp(log_rho))) {
+            return T;
         }
+    }
+    const double cut = 2.0 * h * n;
+    spectrum(q, cut, &log_rho, &mu, nullptr);
+    const double e1_rho = mu > 0.0 ? 2.0 / (mu * std::exp(log_rho)) : infinity;
+    const double e1_root = 2.0 * std::exp(-q.log_root - 0.5 * m * std::log(cut)) / m;
+    const double e1 = std::fmin(e1_rho, e1_root) / pi;
+    if (e1 <= T) {
+        T = e1;
+        *beta_n = e1_rho <= e1_root ? 0.5 * mu : 0.5 * m;
+        *beta_h = *beta_n;
     }
     return T;
 }
