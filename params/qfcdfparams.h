@@ -23,11 +23,11 @@
 // Outputs not named above are NaN on failure. The routine throws nothing, allocates
 // nothing and keeps nothing, so it may be called from C. It uses the standard library's
 // exp, log, log1p, sqrt, sin, cos and atan, so its results may differ in the last bits
-// between platforms; the bound holds on each.
+// between platforms; the bound holds on each. The header is C as well as C++.
 #ifndef QFCDF_PARAMS_QFCDFPARAMS_H
 #define QFCDF_PARAMS_QFCDFPARAMS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 enum {
     QFCDFPARAMS_OK = 0,
@@ -38,8 +38,15 @@ enum {
     QFCDFPARAMS_TOO_MANY_NODES = 5
 };
 
-extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* status,
-                            const double* x, const double* lambda, const std::int32_t* m,
-                            const double* tol);
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void QFCDFPARAMS(double* h, double* N, double* bound, int32_t* status, const double* x,
+                 const double* lambda, const int32_t* m, const double* tol);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
