@@ -352,7 +352,7 @@ function R = rounding(q, h, n)
   PI = 3.141592653589793;
   e = 2^-53;
   m = q.count;
-  C = (PI / 8) * (m * m + m - 2) + m * (0.75 * PI + 0.5) + 5.75;
+  C = (PI / 8) * (m * m + m - 2) + m * (0.75 * PI + 1.5) + 5.75;
   angles = min(n, sqrt(2 * n / (h * q.largest)));
   first_order = (e / PI) * (2 * (n - 1) + C * (2 + log(2 * n - 1)) ...
                             + 2 * abs(q.x) * h * angles) ...

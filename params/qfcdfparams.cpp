@@ -233,7 +233,7 @@ double truncation(const Weights& q, double h, double n, double* beta_n, double* 
 //
 //   R = gamma * { (e/pi) [2(n - 1) + C (2 + ln(2n - 1)) + 2 |x| h min(n, sqrt(2n / (h c)))]
 //                 + e (1/2 + 2 sigma / pi) + sigma |pi - fl(pi)| / pi^2 } + 1e-70,
-//   C = (pi/8)(m^2 + m - 2) + m (3 pi / 4 + 1/2) + 23/4,
+//   C = (pi/8)(m^2 + m - 2) + m (3 pi / 4 + 3/2) + 23/4,
 //   sigma = (pi/2) Si(pi), c = max |lambda_j|, gamma = 1 / (1 - (n + C) e).
 //
 // The partial sums of S never exceed sigma < 4, so each of the n - 1 additions rounds by
@@ -245,7 +245,7 @@ double rounding(const Weights& q, double h, double n)
 {
     const double e = unit_roundoff;
     const double m = q.count;
-    const double C = (pi / 8.0) * (m * m + m - 2.0) + m * (0.75 * pi + 0.5) + 5.75;
+    const double C = (pi / 8.0) * (m * m + m - 2.0) + m * (0.75 * pi + 1.5) + 5.75;
     const double angles = std::fmin(n, std::sqrt(2.0 * n / (h * q.largest)));
     const double first_order =
         (e / pi) * (2.0 * (n - 1.0) + C * (2.0 + std::log(2.0 * n - 1.0))
