@@ -311,8 +311,9 @@ function [T, beta_n, beta_h] = truncation(q, h, n)
       else
         drift = -eta;
       end
-      lo = q.theta_inf - D + min(drift * n, 2 * drift * n) - 1e-9;
-      hi = q.theta_inf + D + max(drift * n, 2 * drift * n) + 1e-9;
+      margin = 1e-9 + 1e-14 * n + 1e-15 * m;
+      lo = q.theta_inf - D + min(drift * n, 2 * drift * n) - margin;
+      hi = q.theta_inf + D + max(drift * n, 2 * drift * n) + margin;
       if hi - lo < PI && ceil(lo / PI) * PI > hi
         c = max(abs(cos(lo)), abs(cos(hi)));
       end

@@ -155,7 +155,8 @@ void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D
 // with |delta| <= D. |cos(psi)| is the tail's leading term over its envelope. It stays
 // below 1 only where the phase steps x h are within about pi / n of pi, as at the phase cap,
 // where the terms alternate; elsewhere psi turns through more than pi and the factor is 1.
-// The interval is widened by 1e-9 for the rounding of its ends.
+// The interval is widened for the rounding of its ends: eta is within 1e-15 of its exact
+// value (pi itself is a double), so 2n eta within 1e-14 n, and theta_inf within 1e-15 m.
 double phase_factor(const Weights& q, double h, double n, double D)
 {
     const double eta = pi - std::fabs(q.x) * h;
@@ -163,8 +164,9 @@ double phase_factor(const Weights& q, double h, double n, double D)
         return 1.0;
     }
     const double drift = q.x > 0.0 ? eta : -eta;
-    const double lo = q.theta_inf - D + std::fmin(drift * n, 2.0 * drift * n) - 1e-9;
-    const double hi = q.theta_inf + D + std::fmax(drift * n, 2.0 * drift * n) + 1e-9;
+    const double margin = 1e-9 + 1e-14 * n + 1e-15 * q.count;
+    const double lo = q.theta_inf - D + std::fmin(drift * n, 2.0 * drift * n) - margin;
+    const double hi = q.theta_inf + D + std::fmax(drift * n, 2.0 * drift * n) + margin;
     if (!(hi - lo < pi) || std::ceil(lo / pi) * pi <= hi) {
         return 1.0;  // a multiple of pi, where |cos| = 1, lies inside
     }
