@@ -45,7 +45,7 @@ function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
 %                               N; the message gives the smallest TOL that
 %                               can be met.
 %     qfcdfparams:tooManyNodes  N would pass 2147483646, QFCDF's largest;
-%                               the message gives the N needed.
+%                               the message gives the nodes needed.
 %
 %   Examples:
 %     [h, N, bound] = qfcdfparams(3.84, 1, 1e-6)
@@ -110,8 +110,8 @@ function [h, N, bound] = qfcdfparams(x, lambda, tol, varargin)
              'tol of at least that.'], tol, bound);
     case 5
       error('qfcdfparams:tooManyNodes', ...
-            ['tol = %g would need N = %.4g, more than qfcdf''s largest, ' ...
-             '2147483646; ask for a larger tol.'], tol, N);
+            ['tol = %g would need %.4g nodes (N = %.4g), more than qfcdf allows ' ...
+             '(N at most 2147483646); ask for a larger tol.'], tol, N + 1, N);
   end
 end
 

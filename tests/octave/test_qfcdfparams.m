@@ -155,7 +155,7 @@ function bad = test_errors()
     {3.84, [0; 0], 1e-6},             'qfcdfparams:noWeights',    'exactly 1'
     {-1, 0, 1e-6},                    'qfcdfparams:noWeights',    'exactly 0'
     {5.5, (1:10)' / 10, 1e-15},       'qfcdfparams:tolTooSmall',  'at least'
-    {0, 1, 1e-6},                     'qfcdfparams:tooManyNodes', 'would need N = '
+    {0, 1, 1e-6},                     'qfcdfparams:tooManyNodes', 'nodes (N = '
   };
   bad = 0;
   for i = 1:rows(cases)
