@@ -113,7 +113,7 @@ double chernoff(const Weights& q, double side, double y, double* s_best)
 }
 
 // The aliasing bound at step 2h, L = 2 pi / h:
-//   |p_inf - F(x)| <= max(P(Q > x + L), P(Q <= x - L)) = max(P(Q >= x + L), P(-Q >= L - x)).
+//   |p_inf - F(x)| <= max(P(Q > x + L), P(Q <= x - L)) <= max(P(Q >= x + L), P(-Q >= L - x)).
 // *slope receives d ln A / d ln h = s L, with s the Chernoff parameter of the larger tail.
 double aliasing(const Weights& q, double h, double* slope)
 {
