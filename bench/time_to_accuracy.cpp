@@ -7,8 +7,8 @@
 // and in either tail, at tol = 1e-4, 1e-6 and 1e-8, the rule's node count N + 1 against the
 // fewest nodes that reach tol at the same h: the smallest n from which the error stays
 // within tol up to the rule's n. The errors of every n come from one pass of the kernel's
-// own sum (the partial sums in the kernel's order and operations), checked against the
-// kernel at the rule's n.
+// sum (the partial sums in the kernel's order and operations, with the standard library's
+// sin, atan and pow), checked against the kernel at the rule's n to 1e-12.
 //
 // Table 2, time to accuracy: the guide's problems at tol = 1e-4, 1e-6 and 1e-9: h, N, the
 // bound, the actual error, the fewest nodes, and the time per call of QFCDFPARAMS, of the
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
             const std::int64_t n = static_cast<std::int64_t>(r.N) + 1;
             double last;
             const std::int64_t k = fewest(c, r.h, n, tol, &last);
-            if (last != kernel(c, r.h, r.N) || std::fabs(last - c.P) > tol) {
+            if (std::fabs(last - kernel(c, r.h, r.N)) > 1e-12 || std::fabs(last - c.P) > tol) {
                 std::printf("%-30s: the sum disagrees with the kernel or misses tol\n",
                             label(c).c_str());
                 status = 1;

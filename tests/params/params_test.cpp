@@ -299,8 +299,8 @@ TEST(ParamsChoice, ZeroWeightsMirrorImageAndExactNodes)
 
 namespace {
 
-// p after each of the first n nodes, in the kernel's operations and order, for the errors
-// at every node count in one pass.
+// p after each of the first n nodes, in the kernel's operations and order (with the
+// standard library's sin, atan and pow), for the errors at every node count in one pass.
 std::vector<double> partial_answers(double x, const std::vector<double>& lambda, double h,
                                     std::int64_t n)
 {
@@ -354,7 +354,8 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
             ASSERT_EQ(r.status, QFCDFPARAMS_OK) << c.name;
             const std::int64_t n = static_cast<std::int64_t>(r.N) + 1;
             const std::vector<double> p = partial_answers(c.x, c.lambda, r.h, n);
-            ASSERT_EQ(p.back(), kernel(c.x, c.lambda, r.h, r.N)) << c.name;
+            // The same sum as the kernel's, with the standard library's sin, atan and pow.
+            ASSERT_NEAR(p.back(), kernel(c.x, c.lambda, r.h, r.N), 1e-12) << c.name;
             std::int64_t fewest = n;
             while (fewest > 1 && std::fabs(p[static_cast<std::size_t>(fewest - 1)] - c.P) <= tol) {
                 --fewest;
