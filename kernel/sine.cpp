@@ -16,6 +16,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "doubledouble.h"
 #include "sine.h"
@@ -54,6 +57,18 @@ double magnitude(double v)
     return double_of(bits_of(v) & 0x7FFFFFFFFFFFFFFFu);
 }
 
+// v with the low 27 bits of its significand cleared: 26 significant bits, and v - head(v)
+// exact with at most 27. One logical instruction where SSE2 is there.
+double head(double v)
+{
+#if defined(__SSE2__)
+    const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, -134217728));  // 0xFFFFFFFFF8000000
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(v), mask));
+#else
+    return double_of(bits_of(v) & 0xFFFFFFFFF8000000u);
+#endif
+}
+
 // A 32-bit word as a double, exactly: the double 2^52 + w has w as its low mantissa bits.
 double word_to_double(std::uint32_t w)
 {
@@ -75,7 +90,8 @@ struct Reduced {
 // SINE_CW1 ... SINE_CW3 have 22 bits, so nd * SINE_CWi is exact, and so are the two
 // subtractions: r1 = x - nd * SINE_CW1 (both terms are multiples of g = min(ulp(x), 2^-29),
 // |r1| < 2 < 2^53 g) and r2 = r1 - nd * SINE_CW2 (multiples of min(ulp(x), 2^-52), |r2| <
-// 2^-8.3 and |r2| <= |x|). 2Sum takes nd * SINE_CW3 off exactly: s + e. What is rounded:
+// 2^-8.3 and |r2| <= |x|). nd * SINE_CW3 comes off exactly: s + e, by Fast2Sum when |r2| >=
+// 2^-22 > |nd * SINE_CW3| (2^-24.4), by 2Sum in the rare other case. What is rounded:
 // nd * SINE_CW4 (below |n| 2^-132.4) and its difference with e (2^-106 |s| + |n| 2^-132.4);
 // and the four constants are short of pi/512 by |n| 2^-134.8: in all below 2^-105.9 |r| +
 // |n| 2^-131.2. The pair is left as it is, rh = s and rl = e - nd * SINE_CW4, |rl| <= 2^-53
@@ -88,8 +104,13 @@ Reduced reduce_cody_waite(double x)
     Reduced red;
     red.n = static_cast<std::uint32_t>(bits_of(big));
     const double r2 = (x - nd * qfcdf::SINE_CW1) - nd * qfcdf::SINE_CW2;
+    const double p3 = nd * qfcdf::SINE_CW3;
     double s, e;
-    two_sum(r2, -(nd * qfcdf::SINE_CW3), s, e);
+    if (magnitude(r2) >= 0x1p-22) {
+        fast_two_sum(r2, -p3, s, e);
+    } else {
+        two_sum(r2, -p3, s, e);
+    }
     red.rh = s;
     red.rl = e - nd * qfcdf::SINE_CW4;
     red.reach = magnitude(nd);
@@ -107,7 +128,7 @@ Reduced reduce_cody_waite(double x)
 // in all with g >= 2^-32), and r = (gh + gl)(pi/512) to 2^-104 more. Relative error of r
 // 2^-82.9: within the C-term budget of the evaluation below. reach = 2^6 stands for the
 // absolute 2^-125.7 < 2^6 * 2^-131.2.
-bool reduce_payne_hanek(double x, Reduced& red)
+[[gnu::noinline]] bool reduce_payne_hanek(double x, Reduced& red)
 {
     const std::uint64_t b = bits_of(x);
     const int biased = static_cast<int>((b >> 52) & 0x7FF);
@@ -164,17 +185,18 @@ bool reduce_payne_hanek(double x, Reduced& red)
     return true;
 }
 
-// y = sin(n pi/512 + r) as hi + lo, r = rh + rl. S = sin(n pi/512) = +-SINE_TABLE[n mod 512]
-// (negative for n mod 1024 >= 512), C = cos(n pi/512) = sin((n + 256) pi/512) likewise.
+// y = sin(n pi/512 + r) as s + lo, r = rh + rl. S = sin(n pi/512) = SINE_TABLE[n mod 1024],
+// C = cos(n pi/512) = sin((n + 256) pi/512) likewise.
 // With sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
 // - rl sin rh, up to rl^2 terms below 2^-96 |r|,
 //
 //   z  = rh^2,
 //   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl    ~ cos rh - 1 - rl rh,  |pc| <= rho^2/2 = 2^-17.7,
 //   ps = rh z ((s3 + z s5) + z^2 s7)          ~ sin rh - rh,        |ps| <= rho^3/6,
-//   y  = s + lo,  s + t = Sh + Ch rh  (TwoProduct, Fast2Sum: exact, as Sh = 0 or
-//                                      |Sh| >= sin(pi/512) > rho),
-//   lo = ((t + e) + ((Sl + Ch rl) + Cl rh)) + (Ch ps + (Sh + Ch rl) pc)  (in double),
+//   y  = s + lo,  s + t = Sh + p, p = fl(Ch rh)  (Fast2Sum: exact, as Sh = 0 or
+//                                               |Sh| >= sin(pi/512) > rho),
+//   Ch rh - p = X + Y1 + Y2 + Y3  (Dekker's split, by masks: all exact but Y3 = al bl),
+//   lo = (((t + X) + (Y1 + Y2)) + ((Sl + Y3) + (Ch rl + Cl rh))) + (Ch ps + (Sh + Ch rl) pc),
 //
 // where (Sh + Ch rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
 //
@@ -185,7 +207,8 @@ bool reduce_payne_hanek(double x, Reduced& red)
 //   |C r|), the table is off by 2^-106: in all 8 u rho^2/2 = 2^-67.7 |S|;
 // - with C r: the polynomial of sin r - r is off by 2^-73.3 |r| (remainder and rounded
 //   coefficients), rounded four times (2^-70.3 |r|), Ch ps and the last additions are rounded
-//   (3 * 2^-72.3 |r|), Ch rl, Cl rh and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
+//   (3 * 2^-72.3 |r|), Ch rl, Cl rh, Y3, the additions of the small terms (each below
+//   2^-51 |C r|) and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
 // - with rl: Ch rl is rounded and Cl rl left out, each below u |rl| <= 2^-106 |r| +
 //   reach 2^-132.4;
 // and the error of r itself, which moves y by at most as much.
@@ -201,15 +224,12 @@ bool reduce_payne_hanek(double x, Reduced& red)
 // room for the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|).
 bool evaluate(const Reduced& red, double& y)
 {
-    static constexpr double sign[2] = {1.0, -1.0};
     const std::uint32_t ks = red.n & 1023u;
     const std::uint32_t kc = (red.n + 256u) & 1023u;
-    const double ss = sign[ks >> 9];
-    const double sc = sign[kc >> 9];
-    const double Sh = ss * qfcdf::SINE_TABLE[ks & 511u][0];
-    const double Sl = ss * qfcdf::SINE_TABLE[ks & 511u][1];
-    const double Ch = sc * qfcdf::SINE_TABLE[kc & 511u][0];
-    const double Cl = sc * qfcdf::SINE_TABLE[kc & 511u][1];
+    const double Sh = qfcdf::SINE_TABLE[ks][0];
+    const double Sl = qfcdf::SINE_TABLE[ks][1];
+    const double Ch = qfcdf::SINE_TABLE[kc][0];
+    const double Cl = qfcdf::SINE_TABLE[kc][1];
     const double rh = red.rh;
     const double rl = red.rl;
 
@@ -217,11 +237,17 @@ bool evaluate(const Reduced& red, double& y)
     const double zz = z * z;
     const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
     const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
-    double p, e;
-    two_product(Ch, rh, p, e);
+    // Ch rh = p + X + (Y1 + Y2) + Y3: Dekker's product with the factors cut in 26 + 27 bits,
+    // every part exact but Y3.
+    const double p = Ch * rh;
+    const double ah = head(Ch), al = Ch - ah;
+    const double bh = head(rh), bl = rh - bh;
+    const double X = ah * bh - p;
+    const double Y = ah * bl + al * bh;
     double s, t;
     fast_two_sum(Sh, p, s, t);
-    const double lo = ((t + e) + ((Sl + Ch * rl) + Cl * rh)) + (Ch * ps + (Sh + Ch * rl) * pc);
+    const double lo = (((t + X) + Y) + ((Sl + al * bl) + (Ch * rl + Cl * rh))) +
+                      (Ch * ps + (Sh + Ch * rl) * pc);
 
     const double bound = magnitude(s) * 0x1p-66 + red.reach * 0x1p-130;
     const double up = s + (lo + bound);
@@ -235,7 +261,7 @@ bool evaluate(const Reduced& red, double& y)
 // |x| < 2^-26: sin x = x - x^3/6 + ..., and x^3/6 is less than half the gap between x and
 // the next double toward zero (half an ulp of x, a quarter when x is a power of two), so sin
 // x rounds to x. This holds for +-0 and the subnormals too.
-bool sine_fast(double x, double& y)
+[[gnu::always_inline]] inline bool sine_fast(double x, double& y)
 {
     const std::uint64_t b = bits_of(x) & 0x7FFFFFFFFFFFFFFFu;
     if (b < 0x3E50000000000000u) {  // |x| < 2^-26

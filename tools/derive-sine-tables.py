@@ -106,14 +106,15 @@ w("")
 
 # ---- Fast path: table of sin(i pi/512) ------------------------------------------------
 w("// SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e, hi the nearest double, lo the")
-w("// nearest double to the rest, |e| <= 2^-106 |hi|, for i = 0 ... 511.")
-w("inline constexpr double SINE_TABLE[512][2] = {")
+w("// nearest double to the rest, |e| <= 2^-106 |hi|, for i = 0 ... 1023 (the full circle).")
+w("inline constexpr double SINE_TABLE[1024][2] = {")
 worst = mpf(0)
-for i in range(512):
-    v = sin(i * step)
+exact = {0: 0, 256: 1, 512: 0, 768: -1}  # sin of the multiples of pi/2, exactly
+for i in range(1024):
+    v = mpf(exact[i]) if i in exact else sin(i * step)
     hi = rn(v)
     lo = rn(v - hi)
-    if i:
+    if i % 512:
         worst = max(worst, fabs(v - hi - lo) / fabs(hi))
     w("    {%s, %s}," % (hexd(hi), hexd(lo)))
 w("};")
