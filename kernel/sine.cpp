@@ -52,9 +52,15 @@ double double_of(std::uint64_t b)
     return v;
 }
 
+// |v|, by clearing the sign bit (in an SSE2 register where there is one).
 double magnitude(double v)
 {
+#if defined(__SSE2__)
+    const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7FFFFFFFFFFFFFFF));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(v), mask));
+#else
     return double_of(bits_of(v) & 0x7FFFFFFFFFFFFFFFu);
+#endif
 }
 
 // v with the low 27 bits of its significand cleared: 26 significant bits, and v - head(v)
@@ -128,7 +134,7 @@ Reduced reduce_cody_waite(double x)
 // in all with g >= 2^-32), and r = (gh + gl)(pi/512) to 2^-104 more. Relative error of r
 // 2^-82.9: within the C-term budget of the evaluation below. reach = 2^6 stands for the
 // absolute 2^-125.7 < 2^6 * 2^-131.2.
-[[gnu::noinline]] bool reduce_payne_hanek(double x, Reduced& red)
+bool reduce_payne_hanek(double x, Reduced& red)
 {
     const std::uint64_t b = bits_of(x);
     const int biased = static_cast<int>((b >> 52) & 0x7FF);
@@ -261,6 +267,13 @@ bool evaluate(const Reduced& red, double& y)
 // |x| < 2^-26: sin x = x - x^3/6 + ..., and x^3/6 is less than half the gap between x and
 // the next double toward zero (half an ulp of x, a quarter when x is a power of two), so sin
 // x rounds to x. This holds for +-0 and the subnormals too.
+// 2^23 <= |x| < 2^1024, out of line: the common path keeps its registers to itself.
+[[gnu::noinline]] bool sine_fast_large(double x, double& y)
+{
+    Reduced red;
+    return reduce_payne_hanek(x, red) && evaluate(red, y);
+}
+
 [[gnu::always_inline]] inline bool sine_fast(double x, double& y)
 {
     const std::uint64_t b = bits_of(x) & 0x7FFFFFFFFFFFFFFFu;
@@ -268,18 +281,14 @@ bool evaluate(const Reduced& red, double& y)
         y = x;
         return true;
     }
-    Reduced red;
     if (b < 0x4160000000000000u) {  // |x| < 2^23
-        red = reduce_cody_waite(x);
-    } else if (b < 0x7FF0000000000000u) {
-        if (!reduce_payne_hanek(x, red)) {
-            return false;
-        }
-    } else {
-        y = x - x;  // Inf and NaN: NaN
-        return true;
+        return evaluate(reduce_cody_waite(x), y);
     }
-    return evaluate(red, y);
+    if (b < 0x7FF0000000000000u) {
+        return sine_fast_large(x, y);
+    }
+    y = x - x;  // Inf and NaN: NaN
+    return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Constants of the kernel's sine, derived by tools/derive-sine-tables.py (mpmath, 2000-bit
-// arithmetic). Generated: edit the script, not this file.
+// arithmetic). Generated: edit the script, not this file. Internal linkage, so that each
+// source addresses its tables directly.
 #ifndef QFCDF_KERNEL_SINE_TABLES_H
 #define QFCDF_KERNEL_SINE_TABLES_H
 
@@ -10,27 +11,27 @@ namespace qfcdf {
 // pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + SINE_CW4 + d, |d| < 2^-134.8. The first three have
 // 22 significant bits each, so n * SINE_CWi is exact for |n| < 2^31; |SINE_CW2| < 2^-30,
 // |SINE_CW3| < 2^-53, |SINE_CW4| < 2^-75. SINE_512_OVER_PI is 512/pi rounded to nearest.
-inline constexpr double SINE_CW1 = 0x1.921fb80000000p-8;
-inline constexpr double SINE_CW2 = -0x1.5dde980000000p-31;
-inline constexpr double SINE_CW3 = 0x1.8469880000000p-56;
-inline constexpr double SINE_CW4 = 0x1.8cc51701b839ap-80;
-inline constexpr double SINE_512_OVER_PI = 0x1.45f306dc9c883p+7;
+static constexpr double SINE_CW1 = 0x1.921fb80000000p-8;
+static constexpr double SINE_CW2 = -0x1.5dde980000000p-31;
+static constexpr double SINE_CW3 = 0x1.8469880000000p-56;
+static constexpr double SINE_CW4 = 0x1.8cc51701b839ap-80;
+static constexpr double SINE_512_OVER_PI = 0x1.45f306dc9c883p+7;
 // pi/512 as a double-double: SINE_PI_512_HI + SINE_PI_512_LO = pi/512 (1 + e), |e| < 2^-109.7.
-inline constexpr double SINE_PI_512_HI = 0x1.921fb54442d18p-8;
-inline constexpr double SINE_PI_512_LO = 0x1.1a62633145c07p-62;
+static constexpr double SINE_PI_512_HI = 0x1.921fb54442d18p-8;
+static constexpr double SINE_PI_512_LO = 0x1.1a62633145c07p-62;
 
 // Taylor polynomials on |r| <= rho = pi/1024 (1 + 2^-16), coefficients rounded to nearest:
 //   sin r - r  = r^3 (SINE_S3 + r^2 (SINE_S5 + r^2 SINE_S7)) + e_s, |e_s| < 2^-73.3 |r|,
 //   cos r - 1  = r^2 (-1/2 + r^2 (SINE_C4 + r^2 SINE_C6))     + e_c, |e_c| < 2^-82.1.
-inline constexpr double SINE_S3 = -0x1.5555555555555p-3;
-inline constexpr double SINE_S5 = 0x1.1111111111111p-7;
-inline constexpr double SINE_S7 = -0x1.a01a01a01a01ap-13;
-inline constexpr double SINE_C4 = 0x1.5555555555555p-5;
-inline constexpr double SINE_C6 = -0x1.6c16c16c16c17p-10;
+static constexpr double SINE_S3 = -0x1.5555555555555p-3;
+static constexpr double SINE_S5 = 0x1.1111111111111p-7;
+static constexpr double SINE_S7 = -0x1.a01a01a01a01ap-13;
+static constexpr double SINE_C4 = 0x1.5555555555555p-5;
+static constexpr double SINE_C6 = -0x1.6c16c16c16c17p-10;
 
 // SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e, hi the nearest double, lo the
 // nearest double to the rest, |e| <= 2^-106 |hi|, for i = 0 ... 1023 (the full circle).
-inline constexpr double SINE_TABLE[1024][2] = {
+static constexpr double SINE_TABLE[1024][2] = {
     {0x0.0p+0, 0x0.0p+0},
     {0x1.921f0fe670071p-8, 0x1.ab967fe6b7a9bp-64},
     {0x1.921d1fcdec784p-7, 0x1.9878ebe836d9dp-61},
@@ -1059,8 +1060,8 @@ inline constexpr double SINE_TABLE[1024][2] = {
 
 // 2/pi = sum over k of SINE_TWO_OVER_PI[k] * 2^(-32 (k + 1)), truncated after 42 words
 // (1344 bits): enough for the reduction of the largest double with 8 words of fraction.
-inline constexpr int SINE_TWO_OVER_PI_WORDS = 42;
-inline constexpr std::uint32_t SINE_TWO_OVER_PI[42] = {
+static constexpr int SINE_TWO_OVER_PI_WORDS = 42;
+static constexpr std::uint32_t SINE_TWO_OVER_PI[42] = {
     0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041,
     0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c,
     0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484, 0xe99c7026, 0xb45f7e41,
@@ -1072,14 +1073,14 @@ inline constexpr std::uint32_t SINE_TWO_OVER_PI[42] = {
 
 // Fixed-point numbers of the precise path: word 0 is the integer part, words 1 ... 7 the
 // fraction, 2^-224 the last place; every constant is truncated (error < 2^-224).
-inline constexpr int SINE_FIXED_WORDS = 8;
-inline constexpr std::uint32_t SINE_HALF_PI[8] = {0x00000001, 0x921fb544, 0x42d18469, 0x898cc517, 0x01b839a2, 0x52049c11, 0x14cf98e8, 0x04177d4c};
+static constexpr int SINE_FIXED_WORDS = 8;
+static constexpr std::uint32_t SINE_HALF_PI[8] = {0x00000001, 0x921fb544, 0x42d18469, 0x898cc517, 0x01b839a2, 0x52049c11, 0x14cf98e8, 0x04177d4c};
 // Terms of the Taylor series on |r| <= pi/4: sin r = sum_{k=0}^{24} (-1)^k r^(2k+1)/(2k+1)!
 // and cos r = sum_{k=0}^{24} (-1)^k r^(2k)/(2k)!, the first neglected term below 2^-226.
-inline constexpr int SINE_SIN_TERMS = 24;
-inline constexpr int SINE_COS_TERMS = 24;
+static constexpr int SINE_SIN_TERMS = 24;
+static constexpr int SINE_COS_TERMS = 24;
 // SINE_INVERSE_FACTORIAL[k] = 1/k!, k = 0 ... 49.
-inline constexpr std::uint32_t SINE_INVERSE_FACTORIAL[50][8] = {
+static constexpr std::uint32_t SINE_INVERSE_FACTORIAL[50][8] = {
     {0x00000001, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
     {0x00000001, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
     {0x00000000, 0x80000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000},
