@@ -191,37 +191,36 @@ bool reduce_payne_hanek(double x, Reduced& red)
     return true;
 }
 
-// y = sin(n pi/512 + r) as s + lo, r = rh + rl. S = sin(n pi/512) = SINE_TABLE[n mod 1024],
-// C = cos(n pi/512) = sin((n + 256) pi/512) likewise.
-// With sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
+// y = sin(n pi/512 + r) as s + lo, r = rh + rl. S = sin(n pi/512) = Sh + Sl from
+// SINE_TABLE[n mod 1024] (Sh with 26 bits), C = cos(n pi/512) = sin((n + 256) pi/512) = Ch + Cl
+// likewise; Sf = fl(Sh + Sl), Cf = fl(Ch + Cl) are S and C to u = 2^-53. With
+// sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
 // - rl sin rh, up to rl^2 terms below 2^-96 |r|,
 //
 //   z  = rh^2,
 //   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl    ~ cos rh - 1 - rl rh,  |pc| <= rho^2/2 = 2^-17.7,
 //   ps = rh z ((s3 + z s5) + z^2 s7)          ~ sin rh - rh,        |ps| <= rho^3/6,
-//   y  = s + lo,  s + t = Sh + p, p = fl(Ch rh)  (Fast2Sum: exact, as Sh = 0 or
-//                                               |Sh| >= sin(pi/512) > rho),
-//   Ch rh - p = X + Y1 + Y2 + Y3  (Dekker's split, by masks: all exact but Y3 = al bl),
-//   lo = (((t + X) + (Y1 + Y2)) + ((Sl + Y3) + (Ch rl + Cl rh))) + (Ch ps + (Sh + Ch rl) pc),
+//   Ch rh = Ch bh + Ch bl  (rh = bh + bl cut in 26 + 27 bits: both products exact),
+//   s + t = Sh + Ch bh     (Fast2Sum: exact, as Sh = 0 or |Sh| >= sin(pi/512) > rho),
+//   y  = s + lo,  lo = (((t + Ch bl) + (Sl + Cl rh)) + Cf rl) + (Cf ps + (Sf + Cf rl) pc),
 //
-// where (Sh + Ch rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
+// where (Sf + Cf rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
 //
-// Error, in parts (u = 2^-53; each a sum of the terms named, a factor 1 + 2^-40 over all):
+// Error, in parts (each a sum of the terms named, a factor 1 + 2^-40 over all):
 // - with S: pc is rounded three times (z, the sum, the difference: 3u |pc|), the Taylor
-//   remainder is below 2^-82.1; Sh + Ch rl and its product with pc are rounded (2u |pc|),
-//   Sl pc is left out (u |pc|), the last two additions are rounded (2u |pc| and 2 * 2^-72.3
-//   |C r|), the table is off by 2^-106: in all 8 u rho^2/2 = 2^-67.7 |S|;
+//   remainder is below 2^-82.1; Sf, Sf + Cf rl and its product with pc are rounded (3u |pc|),
+//   the last two additions (2u |pc| and 2 * 2^-72.3 |C r|), the table is off by 2^-79:
+//   in all 8 u rho^2/2 + 2^-79 = 2^-67.7 |S|;
 // - with C r: the polynomial of sin r - r is off by 2^-73.3 |r| (remainder and rounded
-//   coefficients), rounded four times (2^-70.3 |r|), Ch ps and the last additions are rounded
-//   (3 * 2^-72.3 |r|), Ch rl, Cl rh, Y3, the additions of the small terms (each below
-//   2^-51 |C r|) and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
-// - with rl: Ch rl is rounded and Cl rl left out, each below u |rl| <= 2^-106 |r| +
-//   reach 2^-132.4;
+//   coefficients), rounded four times (2^-70.3 |r|), Cf ps and the last additions are rounded
+//   (4 * 2^-72.3 |r|), the additions of the small terms (below 2^-25 |C r|) by 2^-76.4 |r|,
+//   the table is off by 2^-79: in all 2^-69.2 |C r|;
+// - with rl: Cf rl is off by 2u |rl| <= 2^-105 |r| + reach 2^-131.4;
 // and the error of r itself, which moves y by at most as much.
 // Relative to y: if S = 0, |C r| <= |r| <= |y| (1 + 2^-17); otherwise |S| >= sin(pi/512) >
 // 2 rho (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001, and |r| <= rho <= 1.0001 |y|. Hence
 //
-//   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.4 + 2^-82.9) |y| + reach (2^-131.2 + 2 * 2^-132.4)
+//   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.2 + 2^-82.9) |y| + reach (2^-131.2 + 2^-131.4)
 //                    <= 2^-66.4 |y| + reach 2^-130.3.
 //
 // Ziv's test, on the pair s + lo as it stands: with E at least the bound, s + fl(lo + E) and
@@ -236,6 +235,8 @@ bool evaluate(const Reduced& red, double& y)
     const double Sl = qfcdf::SINE_TABLE[ks][1];
     const double Ch = qfcdf::SINE_TABLE[kc][0];
     const double Cl = qfcdf::SINE_TABLE[kc][1];
+    const double Sf = Sh + Sl;
+    const double Cf = Ch + Cl;
     const double rh = red.rh;
     const double rl = red.rl;
 
@@ -243,17 +244,12 @@ bool evaluate(const Reduced& red, double& y)
     const double zz = z * z;
     const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
     const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
-    // Ch rh = p + X + (Y1 + Y2) + Y3: Dekker's product with the factors cut in 26 + 27 bits,
-    // every part exact but Y3.
-    const double p = Ch * rh;
-    const double ah = head(Ch), al = Ch - ah;
-    const double bh = head(rh), bl = rh - bh;
-    const double X = ah * bh - p;
-    const double Y = ah * bl + al * bh;
+    const double bh = head(rh);
+    const double bl = rh - bh;
     double s, t;
-    fast_two_sum(Sh, p, s, t);
-    const double lo = (((t + X) + Y) + ((Sl + al * bl) + (Ch * rl + Cl * rh))) +
-                      (Ch * ps + (Sh + Ch * rl) * pc);
+    fast_two_sum(Sh, Ch * bh, s, t);
+    const double Crl = Cf * rl;
+    const double lo = (((t + Ch * bl) + (Sl + Cl * rh)) + Crl) + (Cf * ps + (Sf + Crl) * pc);
 
     const double bound = magnitude(s) * 0x1p-66 + red.reach * 0x1p-130;
     const double up = s + (lo + bound);
@@ -264,9 +260,6 @@ bool evaluate(const Reduced& red, double& y)
     return true;
 }
 
-// |x| < 2^-26: sin x = x - x^3/6 + ..., and x^3/6 is less than half the gap between x and
-// the next double toward zero (half an ulp of x, a quarter when x is a power of two), so sin
-// x rounds to x. This holds for +-0 and the subnormals too.
 // 2^23 <= |x| < 2^1024, out of line: the common path keeps its registers to itself.
 [[gnu::noinline]] bool sine_fast_large(double x, double& y)
 {

@@ -106,20 +106,23 @@ w("static constexpr double SINE_C6 = %s;" % hexd(c6))
 w("")
 
 # ---- Fast path: table of sin(i pi/512) ------------------------------------------------
-w("// SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e, hi the nearest double, lo the")
-w("// nearest double to the rest, |e| <= 2^-106 |hi|, for i = 0 ... 1023 (the full circle).")
+w("// SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e for i = 0 ... 1023 (the full")
+w("// circle), hi rounded to nearest with 26 significant bits (so that its products with")
+w("// 27-bit numbers are exact), lo the nearest double to the rest: |lo| <= 2^-26 |hi|,")
+w("// |e| <= 2^-79 |hi|.")
 w("static constexpr double SINE_TABLE[1024][2] = {")
 worst = mpf(0)
 exact = {0: 0, 256: 1, 512: 0, 768: -1}  # sin of the multiples of pi/2, exactly
 for i in range(1024):
     v = mpf(exact[i]) if i in exact else sin(i * step)
-    hi = rn(v)
+    hi = rn(v, 26)
     lo = rn(v - hi)
     if i % 512:
         worst = max(worst, fabs(v - hi - lo) / fabs(hi))
+        assert fabs(lo) <= mpf(2) ** -26 * fabs(hi)
     w("    {%s, %s}," % (hexd(hi), hexd(lo)))
 w("};")
-assert worst <= mpf(2) ** -106
+assert worst <= mpf(2) ** -79, log2(worst)
 w("")
 
 # ---- Payne-Hanek: 2/pi in 32-bit words ------------------------------------------------
