@@ -102,7 +102,7 @@ struct Reduced {
 // and the four constants are short of pi/512 by |n| 2^-134.8: in all below 2^-105.9 |r| +
 // |n| 2^-131.2. The pair is left as it is, rh = s and rl = e - nd * SINE_CW4, |rl| <= 2^-53
 // |rh| + 2^-48.4: the evaluation needs no normalised pair, and the time is saved.
-Reduced reduce_cody_waite(double x)
+[[gnu::always_inline]] inline Reduced reduce_cody_waite(double x)
 {
     const double shifter = 0x1.8p52;  // t + shifter rounds t to an integer in the low bits
     const double big = x * qfcdf::SINE_512_OVER_PI + shifter;
@@ -227,7 +227,7 @@ bool reduce_payne_hanek(double x, Reduced& red)
 // s + fl(lo - E) enclose sin x; when both round to the same double, so do sin x and s + lo.
 // The test takes E = 2^-66 |s| + reach 2^-130, with |s| >= |y| (1 - 2^-16): that leaves
 // room for the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|).
-bool evaluate(const Reduced& red, double& y)
+[[gnu::always_inline]] inline bool evaluate(const Reduced& red, double& y)
 {
     const std::uint32_t ks = red.n & 1023u;
     const std::uint32_t kc = (red.n + 256u) & 1023u;
