@@ -8,9 +8,9 @@
 //
 // S and C from a table of sin(i pi/512) in double-double and cos r - 1, sin r - r from short
 // polynomials. The reduction is Cody and Waite's for |x| < 2^23 and Payne and Hanek's,
-// with four words of 2/pi past the point, above. The result hi + lo comes with a bound E on
-// its error; when hi + lo - E and hi + lo + E round to the same double, that double is
-// sin x rounded to nearest. Otherwise (about one argument in 10^4) the precise path decides.
+// with four words of 2/pi past the point, above. The result s + lo comes with a bound E on
+// its error; when s + lo - E and s + lo + E round to the same double, that double is
+// sin x rounded to nearest. Otherwise (two arguments in 10^4) the precise path decides.
 #include "kernelmath.h"
 
 #include <cfloat>
@@ -83,7 +83,8 @@ double word_to_double(std::uint32_t w)
 
 // A reduced argument: x = n pi/512 + rh + rl (mod 2 pi) with |rh|, |rh + rl| <= rho =
 // pi/1024 (1 + 2^-16), |rl| <= 2^-53 |rh| + 2^-48, and an absolute error of rh + rl below
-//   2^-104 |r| + reach * 2^-131.2.
+//   2^-82.9 |r| + reach * 2^-131.2
+// (Cody and Waite: 2^-105.9 |r| + |n| 2^-131.2; Payne and Hanek: 2^-82.9 |r| + 2^-125.7).
 struct Reduced {
     std::uint32_t n;  // mod 1024
     double rh;

@@ -202,7 +202,9 @@ void special_values(std::vector<double>& out)
                            0x1p-26,
                            0x1p23,
                            0x1p-27 * 3.0,
-                           0.75 * 0x1p-26};
+                           0.75 * 0x1p-26,
+                           // the double nearest to a multiple of pi/2, 2^-60.9 from it
+                           std::ldexp(6381956970095103.0, 797)};
     for (double v : base) {
         for (int d = -2; d <= 2; ++d) {
             const std::uint64_t b = bits_of(v);
