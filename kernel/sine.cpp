@@ -83,13 +83,13 @@ double word_to_double(std::uint32_t w)
 
 // A reduced argument: x = n pi/512 + rh + rl (mod 2 pi) with |rh|, |rh + rl| <= rho =
 // pi/1024 (1 + 2^-16), |rl| <= 2^-53 |rh| + 2^-48, and an absolute error of rh + rl below
-//   2^-82.9 |r| + reach * 2^-131.2
-// (Cody and Waite: 2^-105.9 |r| + |n| 2^-131.2; Payne and Hanek: 2^-82.9 |r| + 2^-125.7).
+//   2^-82.9 |r| + reach * 2^-131.2,  reach <= 2^31
+// (Cody and Waite: 2^-105.9 |r| + |n| 2^-131.2; Payne and Hanek: 2^-82.9 |r| + 2^-125.7, in
+// which reach = 2^6 stands for the absolute part).
 struct Reduced {
     std::uint32_t n;  // mod 1024
     double rh;
     double rl;
-    double reach;
 };
 
 // Cody and Waite, for |x| < 2^23. t = x * 512/pi is within 2^-52 |t| < 2^-20.6 of the exact
@@ -120,7 +120,6 @@ struct Reduced {
     }
     red.rh = s;
     red.rl = e - nd * qfcdf::SINE_CW4;
-    red.reach = magnitude(nd);
     return red;
 }
 
@@ -133,8 +132,7 @@ struct Reduced {
 // the double-double gh + gl with relative error below 2^-83 (the words are exact doubles;
 // gh + e1 = d1 + d2 exactly; d3 + d4 and e1 + that are rounded, 2^-116 + 2^-106 g + 2^-116
 // in all with g >= 2^-32), and r = (gh + gl)(pi/512) to 2^-104 more. Relative error of r
-// 2^-82.9: within the C-term budget of the evaluation below. reach = 2^6 stands for the
-// absolute 2^-125.7 < 2^6 * 2^-131.2.
+// 2^-82.9: within the C-term budget of the evaluation below.
 bool reduce_payne_hanek(double x, Reduced& red)
 {
     const std::uint64_t b = bits_of(x);
@@ -188,7 +186,6 @@ bool reduce_payne_hanek(double x, Reduced& red)
     red.n = n & 1023u;
     red.rh = sign * rh;
     red.rl = sign * rl;
-    red.reach = 0x1p6;
     return true;
 }
 
@@ -222,12 +219,13 @@ bool reduce_payne_hanek(double x, Reduced& red)
 // 2 rho (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001, and |r| <= rho <= 1.0001 |y|. Hence
 //
 //   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.2 + 2^-82.9) |y| + reach (2^-131.2 + 2^-131.4)
-//                    <= 2^-66.4 |y| + reach 2^-130.3.
+//                    <= 2^-66.4 |y| + reach 2^-130.3 < 2^-66.4 |y| + 2^-99.3.
 //
 // Ziv's test, on the pair s + lo as it stands: with E at least the bound, s + fl(lo + E) and
 // s + fl(lo - E) enclose sin x; when both round to the same double, so do sin x and s + lo.
-// The test takes E = 2^-66 |s| + reach 2^-130, with |s| >= |y| (1 - 2^-16): that leaves
-// room for the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|).
+// The test takes E = 2^-66 |s| + 2^-99, with |s| >= |y| (1 - 2^-16): that leaves room for
+// the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|). The absolute part costs
+// nothing but the arguments with |sin x| < 2^-33, which are rare.
 [[gnu::always_inline]] inline bool evaluate(const Reduced& red, double& y)
 {
     const std::uint32_t ks = red.n & 1023u;
@@ -252,7 +250,7 @@ bool reduce_payne_hanek(double x, Reduced& red)
     const double Crl = Cf * rl;
     const double lo = (((t + Ch * bl) + (Sl + Cl * rh)) + Crl) + (Cf * ps + (Sf + Crl) * pc);
 
-    const double bound = magnitude(s) * 0x1p-66 + red.reach * 0x1p-130;
+    const double bound = magnitude(s) * 0x1p-66 + 0x1p-99;
     const double up = s + (lo + bound);
     if (up != s + (lo - bound)) {
         return false;
