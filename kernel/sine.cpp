@@ -269,12 +269,13 @@ bool reduce_payne_hanek(double x, Reduced& red)
 [[gnu::always_inline]] inline bool sine_fast(double x, double& y)
 {
     const std::uint64_t b = bits_of(x) & 0x7FFFFFFFFFFFFFFFu;
+    // 2^-26 <= |x| < 2^23, the common case, by one unsigned comparison.
+    if (b - 0x3E50000000000000u < 0x4160000000000000u - 0x3E50000000000000u) {
+        return evaluate(reduce_cody_waite(x), y);
+    }
     if (b < 0x3E50000000000000u) {  // |x| < 2^-26
         y = x;
         return true;
-    }
-    if (b < 0x4160000000000000u) {  // |x| < 2^23
-        return evaluate(reduce_cody_waite(x), y);
     }
     if (b < 0x7FF0000000000000u) {
         return sine_fast_large(x, y);
