@@ -8,11 +8,11 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # The CMake presets that `make test` builds and tests, in order.
-TEST_PRESETS ?= native sanitize win64 win32 fuzz
-PRESETS := native sanitize win64 win32 fuzz
+TEST_PRESETS ?= native systemmath sanitize win64 win32 fuzz
+PRESETS := native systemmath sanitize win64 win32 fuzz
 BUILDS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all deps dist show test fuzz docs bench bench-ab clean $(BUILDS)
+.PHONY: all deps dist show test accuracy fuzz docs bench bench-ab clean $(BUILDS)
 
 all: dist show
 
@@ -43,7 +43,12 @@ show: dist
 	done
 
 test: $(addprefix build-,$(TEST_PRESETS))
-	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS); done
+	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS) -LE long; done
+
+# The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
+# arguments each: the tests labelled long, which `make test` leaves out.
+accuracy: build-native
+	ctest --preset native -L long -j $(JOBS)
 
 # The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
 # that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one
@@ -67,8 +72,11 @@ docs: build-native
 bench: build-native
 	bench/run-bench build/native
 
-# The kernel against the one it replaced, bit for bit, on a million random cases.
-bench-ab: build-native
+# The kernel against the one it replaced on a million random cases: bit for bit with the
+# C++ library's sin, atan and pow (preset systemmath); with the kernel's own, how many
+# answers are the same bits and how far the others are.
+bench-ab: build-native build-systemmath
+	build/systemmath/bench/ab_compare 1000000
 	build/native/bench/ab_compare 1000000
 
 clean:
