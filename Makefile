@@ -69,7 +69,7 @@ docs: build-native
 
 # The kernel per node against the floor of its library calls, the tiny call through the
 # stand-in host, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
-bench: build-native
+bench: build-native build-win64 build-win32
 	bench/run-bench build/native
 
 # The kernel against the one it replaced on a million random cases: bit for bit with the
