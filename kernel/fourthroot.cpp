@@ -68,16 +68,18 @@ inline double fourth_root_in_range(double b)
     qfcdf::two_square(p, q, f);
     const double residual = ((q - b) + f) + 2.0 * (p * e);
 
-    // One Newton step, c = -R / (4 y0^3), with 4 p y0 = 4 y0^3 (1 + dD), |dD| <= 2.01 u,
-    // and the division's rounding: c = -R / (4 y0^3) (1 + dc), |dc| <= 3.01 u. Against
-    // -(y0^4 - b) / (4 y0^3) this errs by at most (28 u^2 b + 3.01 u 6.6 u b) / (4 y0^3)
-    // <= 12 u^2 y0 (b / y0^3 <= y0 (1 + 6.6 u)). Taylor's theorem with a point xi between
-    // y0 and r gives b = y0^4 + 4 y0^3 (r - y0) + 6 xi^2 (r - y0)^2, so the step itself
-    // leaves 6 xi^2 (r - y0)^2 / (4 y0^3) <= 4.4 u^2 y0 (|r - y0| <= 1.7 u y0). In all:
-    //   |y0 + c - r| <= 16.4 u^2 y0,   |c| <= 1.7 u y0.
-    const double correction = -residual / (4.0 * (p * y0));
+    // One Newton step, c = -R / (4 y0^3). With 4 p y0 = 4 y0^3 (1 + dD), |dD| <= 2.01 u,
+    // and c = -R * RN(1 / (4 p y0)) rounded (the reciprocal is taken while R is still being
+    // formed), c = -R / (4 y0^3) (1 + dc) with |dc| <= 4.02 u. Against -(y0^4 - b) / (4 y0^3)
+    // this errs by at most (28 u^2 b + 4.02 u 6.6 u b) / (4 y0^3) <= 13.7 u^2 y0
+    // (b / y0^3 <= y0 (1 + 6.6 u)). Taylor's theorem with a point xi between y0 and r gives
+    // b = y0^4 + 4 y0^3 (r - y0) + 6 xi^2 (r - y0)^2, so the step itself leaves
+    // 6 xi^2 (r - y0)^2 / (4 y0^3) <= 4.4 u^2 y0 (|r - y0| <= 1.7 u y0). In all:
+    //   |y0 + c - r| <= 18.1 u^2 y0,   |c| <= 1.7 u y0.
+    const double reciprocal = 1.0 / (4.0 * (p * y0));
+    const double correction = -residual * reciprocal;
 
-    // The root lies in [y0 + c - 16.4 u^2 y0, y0 + c + 16.4 u^2 y0]. Widened by the margin
+    // The root lies in [y0 + c - 18.1 u^2 y0, y0 + c + 18.1 u^2 y0]. Widened by the margin
     // t = 2^-100 y0 = 64 u^2 y0 (exact: a power of two times y0), and with the roundings
     // of c - t and c + t (at most 1.8 u^2 y0 each), fl(c - t) <= r - y0 <= fl(c + t). Round
     // to nearest is monotonic, so RN(y0 + fl(c - t)) <= RN(r) <= RN(y0 + fl(c + t)): when
