@@ -1,0 +1,152 @@
+// The arctangent's method, shared by its scalar routine (arctangent.cpp) and by the sums
+// that evaluate two (arctangent_sse2.cpp) or four (arctangent_avx2.cpp) arctangents side
+// by side. docs/math/arctangent.md gives the method and its error analysis at length.
+//
+// For a = |x| (atan is odd, the sign is put back at the end):
+//   a < 2^-27           atan a rounds to a itself (below);
+//   2^-27 <= a <= 2^53  the fast path, then the precise path when it cannot decide;
+//   a > 2^53            atan a rounds to pi/2 rounded (below).
+//
+// Both paths reduce a with a point c of a table and
+//
+//   atan a = atan c + atan r,  r = (a - c) / (1 + a c),
+//
+// where c is chosen from a's bits (the table's points, in tools/derive-arctangent-tables.py):
+//   a < 2^-7:          c = 0, so r = a;
+//   2^-7 <= a < 2^7:   c = the middle of a's piece when each binade is cut into 32 pieces
+//                      by the top five bits of the significand, so |r| <= 2^-7.011 and
+//                      |r| <= 2^-6.02 atan c;
+//   a >= 2^7:          c = +Inf, atan c = pi/2 and r = -1/a, the limit of the quotient.
+// In every case |r| <= 2^-7.
+#ifndef QFCDF_KERNEL_ARCTANGENT_H
+#define QFCDF_KERNEL_ARCTANGENT_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "arctangent_coefficients.h"
+#include "doubledouble.h"
+
+namespace qfcdf {
+
+// Entry 0 is c = 0, entries 1 ... 448 the pieces of the binades 2^-7 ... 2^6, entry 449
+// is c = +Inf (pi/2). atan c_i = hi[i] + mid[i] + lo[i] to within 2^-161 atan c_i.
+constexpr int arctangent_table_size = 450;
+constexpr std::int32_t arctangent_table_last = arctangent_table_size - 1;
+extern const double arctangent_table_hi[arctangent_table_size];
+extern const double arctangent_table_mid[arctangent_table_size];
+extern const double arctangent_table_lo[arctangent_table_size];
+
+// Where the three cases meet, and the ends of the fast path's range.
+constexpr double arctangent_small = 0x1p-7;
+constexpr double arctangent_large = 0x1p+7;
+constexpr double arctangent_tiny = 0x1p-27;
+constexpr double arctangent_huge = 0x1p+53;
+
+// The table point's bits from a's: sign and exponent kept, the significand cut after its
+// top five bits, and the sixth bit set (the middle of the piece).
+constexpr std::uint64_t arctangent_point_mask = 0xFFFF800000000000u;
+constexpr std::uint64_t arctangent_point_middle = 0x0000400000000000u;
+
+// The table entry of a >= 0 from its bits: the exponent and the top five bits of the
+// significand, (bits >> 47), counted from 2^-7 (biased exponent 1016) and clamped to the
+// two ends, which are c = 0 and c = +Inf. NaN and Inf give the last entry.
+static inline std::int32_t arctangent_index(std::uint64_t bits)
+{
+    std::int32_t i = static_cast<std::int32_t>(bits >> 47) - (1016 * 32 - 1);
+    i = i < 0 ? 0 : i;
+    i = i > arctangent_table_last ? arctangent_table_last : i;
+    return i;
+}
+
+static inline double arctangent_point(std::uint64_t bits)
+{
+    const std::uint64_t cbits = (bits & arctangent_point_mask) | arctangent_point_middle;
+    double c;
+    std::memcpy(&c, &cbits, sizeof c);
+    return c;
+}
+
+// The fast path's relative error bound, with room for the rounding test's own roundings.
+//
+// The result is sh + lo with |sh + lo - atan a| <= 2^-66.2 atan a, where the worst case is
+// a < 2^-7 (no table point: the cubic term's four roundings, 2^-66.58 a, and the
+// polynomial's error, 2^-69.49); for 2^-7 <= a < 2^7 the terms of atan r are scaled by
+// |r| / atan c <= 2^-6.02 and the bound is below 2^-69.9, and for a >= 2^7 by |r| / atan a
+// <= 2^-7.6. Details at each step below and in docs/math/arctangent.md.
+//
+// Rounding test (Ziv): with err >= the true error plus the rounding errors of lo + err
+// and lo - err (at most 2^-53 (|lo| + err) <= 2^-68.5 atan a), the exact value lies
+// between sh + (lo - err) and sh + (lo + err) before rounding, and rounding to nearest is
+// monotonic; so when both round to the same double, that double is atan a correctly
+// rounded. 2^-66.2 + 2^-68.5 < 2^-65.
+constexpr double arctangent_error = 0x1p-65;
+
+// The fast path for one a in [2^-27, 2^53] with table entry i = arctangent_index(bits of
+// a): writes atan a ~ sh + lo, with the bound above. The vector paths repeat these very
+// operations lane by lane, so every lane gives the same bits.
+static inline void arctangent_fast(double a, std::uint64_t bits, std::int32_t i, double& sh,
+                                   double& lo)
+{
+    // The reduced argument as a quotient num / (dh + dl).
+    //   a < 2^-7: c = 0, so num = a, dh = 1, dl = 0, all exact.
+    //   2^-7 <= a < 2^7: num = a - c is exact (a and c lie in one binade: Sterbenz), and
+    //     a c = p + e exactly (TwoProduct; no underflow since a c >= 2^-14), 1 + p = dh + t
+    //     exactly (2Sum), dl = fl(t + e): |dh + dl - (1 + a c)| <= 2^-105 dh.
+    //   a >= 2^7: num = -1, dh = a, dl = 0: r = -1/a.
+    const double c = i == 0 ? 0.0 : arctangent_point(bits);
+    double num = a - c;
+    double p, e, t, dh;
+    two_product(a, c, p, e);
+    two_sum(1.0, p, dh, t);
+    double dl = t + e;
+    if (i == arctangent_table_last) {
+        num = -1.0;
+        dh = a;
+        dl = 0.0;
+    }
+
+    // r = rh + rl, one division: rh = fl(num fl(1/dh)) is within 2^-51.9 |r| of r; then
+    // rh dh = ph + pl exactly (TwoProduct), num - ph is exact (Sterbenz), and the residual
+    // num - rh (dh + dl) is computed to within 2^-102 |num|, so that
+    // |rh + rl - num / (dh + dl)| <= 2^-100 |r| and |rl| <= 2^-51.9 |r|.
+    const double inv = 1.0 / dh;
+    const double rh = num * inv;
+    double ph, pl;
+    two_product(rh, dh, ph, pl);
+    const double rem = ((num - ph) - pl) - rh * dl;
+    const double rl = rem * inv;
+
+    // atan r = rh + rl + rh q(rh^2) with error at most:
+    //   the polynomial's, 2^-69.49 |r|;
+    //   the evaluation of rh q, four roundings on a term below |r| 2^-14 / 3: 2^-66.58 |r|;
+    //   rl taken with derivative 1 instead of 1/(1 + r^2), and q at rh^2 instead of r^2:
+    //     |rl| 2 r^2 <= 2^-64.9 |r|, but rl = 0 when a < 2^-7.
+    // So 2^-66.2 |r| when a < 2^-7 (then r = a and atan a >= a (1 - 2^-15.6)), and below
+    // 2^-64.1 |r| otherwise.
+    const double z = rh * rh;
+    const double q =
+        z * (arctangent_c3 + z * (arctangent_c5 + z * (arctangent_c7 + z * arctangent_c9)));
+
+    // atan a = atan c + atan r: hi + mid of the table are within 2^-106 atan c of it, and
+    // |rh| <= |hi| unless hi = 0, so sh + sl = hi + rh exactly (Fast2Sum). lo adds four
+    // terms below 2^-51 atan a in all, each rounding below 2^-104 atan a.
+    const double thi = arctangent_table_hi[i];
+    const double tmid = arctangent_table_mid[i];
+    double sl;
+    fast_two_sum(thi, rh, sh, sl);
+    lo = sl + (tmid + (rl + rh * q));
+}
+
+// atan a correctly rounded for a in [2^-27, 2^53] by the precise path, whose relative
+// error is below 2^-127 (arctangent.cpp).
+double arctangent_precise(double a);
+
+// Lanes of the vector paths, for the sums and for the tests: y[k] = atan(x[k]) correctly
+// rounded, lanes whose rounding test fails, and the special values, redone by ARCTANGENT.
+void arctangent_pair_sse2(const double* x, double* y);
+void arctangent_quad_avx2(const double* x, double* y);
+
+}  // namespace qfcdf
+
+#endif
