@@ -46,9 +46,13 @@ test: $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS) -LE long; done
 
 # The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
-# arguments each: the tests labelled long, which `make test` leaves out.
-accuracy: build-native
+# arguments each: the tests labelled long, which `make test` leaves out (the arctangent's
+# is registered with QFCDF_LONG_TESTS), and the sine's test program with that count.
+accuracy: deps
+	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	cmake --build --preset native -j $(JOBS)
 	ctest --preset native -L long -j $(JOBS)
+	build/native/tests/sine/sine_test 100000000
 
 # The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
 # that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one
