@@ -48,9 +48,8 @@
 // rounding.
 //
 // With the kernel's own routines, the m arctangents of a node are one call of
-// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it,
-// asked once per call) and adds them into A in ascending j, bit for bit as the loop
-// would. The product B is formed first, as t is written: its chain of multiplications
+// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it)
+// and adds them into A in ascending j, bit for bit as the loop would. The product B is formed first, as t is written: its chain of multiplications
 // then runs while the arctangents are computed. The fourth root needs only B and the sine
 // needs all of A, so the root is taken first.
 //
@@ -99,9 +98,14 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
         u = u + step;
     }
 #else
+    // The arctangent sum's AVX2 path where the CPU has it, asked at most once per call.
+    // Asking takes microseconds where CPUID traps to a hypervisor (5 us on the machine of
+    // docs/performance.md), more than AVX2 saves over SSE2 on fewer than about a thousand
+    // arctangents, so smaller calls take the SSE2 path without asking. Both paths give the
+    // same bits.
     const std::int32_t count = static_cast<std::int32_t>(weights);
     std::int32_t wide = 0;
-    if (nodes > 0) {
+    if (weights >= 2 && nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
         CPUHASAVX2(&wide);
     }
     for (std::int64_t k = 1; k <= nodes; ++k) {

@@ -11,7 +11,7 @@
 // answer: IEEE 754 leaves it open and the hardware takes it from whichever operand the
 // compiler placed first. So the sign of a NaN is counted, not judged.
 //
-//   ab_compare [cases [seed [tolerance]]]   (defaults: 1000000 cases, seed 1, 16 units)
+//   ab_compare [cases [seed [tolerance]]]   (defaults: 1000000 cases, seed 1, 8 units)
 //
 // The cases mix weight counts from none (and negative) to a few hundred, node counts from
 // none (and negative) to a few thousand, weights of both signs over the whole double range,
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
 #if QFCDF_SYSTEM_MATH
     const double tolerance = 0.0;  // the same functions: the same bits
 #else
-    const double tolerance = (argc > 3 ? std::atof(argv[3]) : 16.0) * 0x1p-53;
+    const double tolerance = (argc > 3 ? std::atof(argv[3]) : 8.0) * 0x1p-53;
 #endif
     // Answers that are numbers in both and differ, by distance in units of 2^-53: at most
     // 1, 2, 4, 16, and more.
