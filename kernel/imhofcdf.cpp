@@ -49,7 +49,8 @@
 //
 // With the kernel's own routines, the m arctangents of a node are one call of
 // ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it)
-// and adds them into A in ascending j, bit for bit as the loop would. The product B is formed first, as t is written: its chain of multiplications
+// and adds them into A in ascending j, bit for bit as the loop would (one arctangent is a
+// call of ARCTANGENT). The product B is formed first, as t is written: its chain of multiplications
 // then runs while the arctangents are computed. The fourth root needs only B and the sine
 // needs all of A, so the root is taken first.
 //
@@ -105,7 +106,7 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
     // same bits.
     const std::int32_t count = static_cast<std::int32_t>(weights);
     std::int32_t wide = 0;
-    if (weights >= 2 && nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
+    if (nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
         CPUHASAVX2(&wide);
     }
     for (std::int64_t k = 1; k <= nodes; ++k) {
@@ -115,8 +116,16 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
             t[j] = lambda[j] * w;
             B = B * (t[j] * t[j] + 1.0);
         }
+        // A single arctangent goes straight to ARCTANGENT, which costs less than the sum
+        // of one; 0 + atan t_1 is the sum's first addition.
         double A;
-        ARCTANGENTSUM(&A, t, &count, &wide);
+        if (count == 1) {
+            double a;
+            ARCTANGENT(&a, t);
+            A = 0.0 + a;
+        } else {
+            ARCTANGENTSUM(&A, t, &count, &wide);
+        }
         double rho;
         FOURTHROOT(&rho, &B);
         const double theta = A * 0.5 - u * point;
