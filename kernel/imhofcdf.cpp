@@ -48,11 +48,12 @@
 // rounding.
 //
 // With the kernel's own routines, the m arctangents of a node are one call of
-// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it)
-// and adds them into A in ascending j, bit for bit as the loop would (one arctangent is a
-// call of ARCTANGENT). The product B is formed first, as t is written: its chain of multiplications
-// then runs while the arctangents are computed. The fourth root needs only B and the sine
-// needs all of A, so the root is taken first.
+// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it) and
+// adds them into A in ascending j, bit for bit as the loop would (a single arctangent is
+// one call of ARCTANGENT). The product B is formed first, as t is written: its chain of
+// multiplications then runs while the arctangents are computed. The fourth root needs
+// only B and the sine needs all of A, so the root is taken first. Of the arrangements
+// that keep every rounding, this one measured fastest (docs/performance.md).
 //
 // With the standard library's (QFCDF_SYSTEM_MATH), one pass over j forms t_j and takes
 // it into the product and the angle sum: the product's chain of multiplications then runs
