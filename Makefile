@@ -1,57 +1,87 @@
-# The README's two commands: `make` builds every deliverable into dist/ and shows the
-# typical call's answer in each host; `make test` runs every test suite through CTest.
-# Both install what a fresh Debian machine lacks first (tools/install-deps).
+# The README's two commands: `make` builds every deliverable into dist/, packs the release
+# archives there and shows the typical call's answer in each host; `make test` runs every
+# test suite through CTest, then tests the release as a user meets it. Both install what a
+# fresh Debian machine lacks first (tools/install-deps).
 #
+# Each stage prints one line; its whole output is in build/logs/<stage>.log, and its last
+# lines are printed when it fails (tools/run-stage). V=1 shows everything as it comes.
 # WERROR=ON turns warnings into errors (CI sets it). JOBS sets the build parallelism.
 
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+V ?= 0
 
-# The CMake presets that `make test` builds and tests, in order.
-TEST_PRESETS ?= native systemmath sanitize win64 win32 fuzz
+# The CMake presets, each built by build-<preset> and tested by test-<preset>; and those
+# that `make test` tests, in order.
 PRESETS := native systemmath sanitize win64 win32 fuzz
+TEST_PRESETS ?= $(PRESETS)
 BUILDS := $(addprefix build-,$(PRESETS))
+TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all deps dist show test accuracy fuzz docs bench bench-ab clean $(BUILDS)
+# CMake's makefiles run make within make; without this each would say where it goes.
+MAKEFLAGS += --no-print-directory
 
-all: dist show
+ifeq ($(V),1)
+  Q :=
+  STAGE := tools/run-stage --verbose
+else
+  Q := @
+  STAGE := tools/run-stage
+endif
+
+.PHONY: all deps dist release show test test-release accuracy fuzz docs bench bench-ab clean \
+        $(BUILDS) $(TESTS)
+
+all: release show
 
 deps:
-	tools/install-deps
+	$(Q)$(STAGE) --summary '^install-deps: installed' install-deps "installing packages" tools/install-deps
 
 $(BUILDS): build-%: deps
-	cmake --preset $* -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
-	cmake --build --preset $* -j $(JOBS)
+	$(Q)$(STAGE) build-$* "configuring and building $*" sh -c '\
+	  cmake --preset $* -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) && \
+	  cmake --build --preset $* -j $(JOBS)'
 
+# The deliverables, loose: the libraries and every m-file.
 dist: build-native build-win64 build-win32
-	mkdir -p dist
-	cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
-	cp build/native/octave/qfcdf/qfcdf.mex matlab/qfcdf.m dist/
+	$(Q)mkdir -p dist
+	$(Q)cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
+	$(Q)cp build/native/octave/qfcdf/qfcdf.mex matlab/*.m dist/
+
+# The archives users install, and their sums (tools/make-release).
+release: dist
+	$(Q)$(STAGE) --summary '^in dist/' release "packing the release" tools/make-release
 
 show: dist
-	@echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
+	@echo; echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
 	@build/native/examples/typical_call
 	@printf 'native:  '; build/native/host/mexhost build/native/gateway/qfcdf.mexa64 3.84 1 0.1 499
 	@octave-cli --norc --quiet --no-history --no-window-system --eval \
 	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.17g\n', qfcdf(3.84, 1, 0.1, 499))"
 	@set -e; for w in 64 32; do \
 	  run=build/win$$w/bin/wine-run; \
-	  $$run --boot 2>/dev/null; \
+	  $$run --boot >/dev/null 2>&1; \
 	  printf 'win%s:   ' $$w; \
 	  $$run build/win$$w/bin/mexhost.exe dist/qfcdf.mexw$$w 3.84 1 0.1 499; \
 	  $$run --stop; \
 	done
 
-test: $(addprefix build-,$(TEST_PRESETS))
-	@set -e; for p in $(TEST_PRESETS); do ctest --preset $$p -j $(JOBS) -LE long; done
+test: $(addprefix test-,$(TEST_PRESETS)) test-release
+
+$(TESTS): test-%: build-%
+	$(Q)$(STAGE) --summary 'tests passed' test-$* "testing $*" ctest --preset $* -j $(JOBS)
+
+test-release: release
+	$(Q)$(STAGE) --summary 'release check' test-release "testing the release" tests/release/test-release
 
 # The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
-# arguments each: the tests labelled long, which `make test` leaves out (the arctangent's
-# is registered with QFCDF_LONG_TESTS), and the sine's test program with that count.
+# arguments each: the tests labelled long, which the test presets leave out (the
+# arctangent's is registered with QFCDF_LONG_TESTS), and the sine's test program with that
+# count.
 accuracy: deps
 	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	cmake --build --preset native -j $(JOBS)
-	ctest --preset native -L long -j $(JOBS)
+	ctest --test-dir build/native -L long -j $(JOBS) --output-on-failure
 	build/native/tests/sine/sine_test 100000000
 
 # The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
@@ -71,8 +101,9 @@ docs: build-native
 	build/native/tests/accuracy/accuracy_table docs/accuracy/references.txt docs/accuracy
 	gnuplot -e "data='docs/accuracy/errors.dat'; out='docs/accuracy/accuracy.png'" docs/accuracy/plot.gp
 
-# The kernel per node against the floor of its library calls, the tiny call through the
-# stand-in host, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
+# The kernel per node against the floor of glibc's calls, the tiny call through the
+# stand-in host, the kernel's routines against glibc's, the Windows builds under Wine
+# against the native one, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
 bench: build-native build-win64 build-win32
 	bench/run-bench build/native
 

@@ -10,24 +10,26 @@
 // a full double array, an input 1, 3 or 4 with no elements, a weight array with rows but
 // no columns, and (64-bit build) a row count that does not fit the 32-bit weight count.
 // Raises the MATLAB error and does not return; nothing with a destructor is alive here.
+// The texts do not name the function: the host does, above them or before them (MATLAB's
+// "Error using qfcdf", Octave's "error: qfcdf: ").
 static void CHECKINPUTS(const std::int32_t* nrhs, mxArray** prhs)
 {
     if (*nrhs < 4) {
         mexErrMsgIdAndTxt("qfcdf:nargin",
-                          "qfcdf: four inputs are required, as in p = qfcdf(x, lambda, h, N).");
+                          "four inputs are required, as in p = qfcdf(x, lambda, h, N).");
     }
 
     const char* const notdouble[4] = {
-        "qfcdf: input 1 (x) must be a full double array.",
-        "qfcdf: input 2 (lambda) must be a full double array.",
-        "qfcdf: input 3 (h) must be a full double array.",
-        "qfcdf: input 4 (N) must be a full double array.",
+        "input 1 (x) must be a full double array.",
+        "input 2 (lambda) must be a full double array.",
+        "input 3 (h) must be a full double array.",
+        "input 4 (N) must be a full double array.",
     };
     const char* const empty[4] = {
-        "qfcdf: input 1 (x) must not be empty.",
-        "qfcdf: input 2 (lambda) has rows but no columns.",
-        "qfcdf: input 3 (h) must not be empty.",
-        "qfcdf: input 4 (N) must not be empty.",
+        "input 1 (x) must not be empty.",
+        "input 2 (lambda) has rows but no columns.",
+        "input 3 (h) must not be empty.",
+        "input 4 (N) must not be empty.",
     };
 
     for (int i = 0; i < 4; ++i) {
@@ -46,7 +48,7 @@ static void CHECKINPUTS(const std::int32_t* nrhs, mxArray** prhs)
 
     if (MXGETM(&prhs[1]) > INT32_MAX) {
         mexErrMsgIdAndTxt("qfcdf:tooManyWeights",
-                          "qfcdf: input 2 (lambda) has more than 2147483647 rows.");
+                          "input 2 (lambda) has more than 2147483647 rows.");
     }
 }
 
@@ -120,7 +122,7 @@ extern "C" void MEXFUNCTION(const std::int32_t* nlhs, mxArray** plhs, const std:
     std::memcpy(&written, p, sizeof written);
     if (written == noresult) {
         mexErrMsgIdAndTxt("qfcdf:outOfMemory",
-                          "qfcdf: out of memory for the work array of %ld weights.",
+                          "out of memory for the work array of %ld weights.",
                           static_cast<long>(m));
     }
 }

@@ -1,6 +1,8 @@
 // ARCTANGENT: atan x correctly rounded to nearest, for every binary64 x. The method and
 // the fast path are in arctangent.h; here are the ends of the range, the rounding test and
 // the precise path.
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -268,10 +270,10 @@ double arctangent_precise(double a)
         r = shift_right(reciprocal(from_magnitude(scaled), scaled), k);
         subtract_r = true;
     } else {
-        const double c = arctangent_point(bits);
+        const double c = arctangent_point(a);
         const double num = a - c;
         double p, e, dh, t;
-        two_product(a, c, p, e);
+        two_product_short(a, c, p, e);
         two_sum(1.0, p, dh, t);
         Fixed den = fixed_zero();
         den.limb[limbs - 1] = 1;
@@ -282,8 +284,8 @@ double arctangent_precise(double a)
     }
 
     Fixed result = fixed_zero();
-    add_double(result, arctangent_table_hi[i]);
-    add_double(result, arctangent_table_mid[i]);
+    add_double(result, arctangent_table[i][0]);
+    add_double(result, arctangent_table[i][1]);
     add_double(result, arctangent_table_lo[i]);
     const Fixed atan_r = arctangent_series(r);
     if (subtract_r) {
@@ -299,13 +301,14 @@ double arctangent_precise(double a)
 extern "C" void ARCTANGENT(double* y, const double* x)
 {
     using namespace qfcdf;
-    const double v = *x;
+    // The bits come from memory; the magnitude and the sign are taken apart, and put back
+    // together, in an SSE2 register (see masked in arctangent.h).
+    const __m128d v = _mm_load_sd(x);
+    const __m128d signmask = _mm_set_sd(-0.0);
+    const double a = _mm_cvtsd_f64(_mm_andnot_pd(signmask, v));
     std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const std::uint64_t sign = bits & 0x8000000000000000u;
-    const std::uint64_t abits = bits ^ sign;
-    double a;
-    std::memcpy(&a, &abits, sizeof a);
+    std::memcpy(&bits, x, sizeof bits);
+    const std::uint64_t abits = bits & 0x7FFFFFFFFFFFFFFFu;
 
     // Below 2^-27 (subnormals and zero too), atan a = a - a^3/3 + ... lies within
     // a^3/3 < 2^-54 a / 3 of a, nearer than the midpoint to the double below a (which is at
@@ -314,7 +317,7 @@ extern "C" void ARCTANGENT(double* y, const double* x)
     // between the midpoints around half_pi_hi (half_pi_hi -+ 2^-53): it rounds to half_pi_hi.
     double result;
     if (a != a) {
-        *y = v + v;
+        *y = *x + *x;
         return;
     }
     if (a < arctangent_tiny) {
@@ -324,15 +327,12 @@ extern "C" void ARCTANGENT(double* y, const double* x)
     } else {
         const std::int32_t i = arctangent_index(abits);
         double sh, lo;
-        arctangent_fast(a, abits, i, sh, lo);
+        arctangent_fast(a, i, sh, lo);
         // The rounding test of arctangent.h.
         const double err = arctangent_error * sh;
         const double up = sh + (lo + err);
         const double down = sh + (lo - err);
         result = up == down ? up : arctangent_precise(a);
     }
-    std::uint64_t rbits;
-    std::memcpy(&rbits, &result, sizeof rbits);
-    rbits |= sign;
-    std::memcpy(y, &rbits, sizeof rbits);
+    _mm_store_sd(y, _mm_or_pd(_mm_set_sd(result), _mm_and_pd(signmask, v)));
 }

@@ -58,7 +58,9 @@
 %       exact: 1 - exp(-1/2)/2 = 0.6967.
 %
 %   Choosing H and N:
-%   Two approximations separate P from P(Q <= X): aliasing, set by H, and
+%   [H, N] = QFCDFPARAMS(X, LAMBDA, E) chooses them for an absolute error E
+%   in one call, with as few nodes as its bounds allow. By hand:
+%   two approximations separate P from P(Q <= X): aliasing, set by H, and
 %   truncation, set by N. For a wanted absolute error E, give E/2 to each.
 %   - Aliasing. The sum of step 2*H inverts the distribution of Q folded
 %     with copies of itself shifted by L = 2*pi/H, of alternating sign:
@@ -89,3 +91,5 @@
 %   first example's H = 0.1 and N = 499, E2 is 7e-4 and the error 1.5e-4.
 %   The derivation, tables and a plot are in docs/accuracy.md of the qfcdf
 %   sources.
+%
+%   See also QFCDFPARAMS.

@@ -116,9 +116,8 @@ std::vector<double> read_hard_cases(const char* path)
 
 // N arguments: half with uniformly random bits (every binade of both signs equally, NaN
 // and Inf rarely), half log-uniform over 2^-30 <= |x| <= 2^56, where the fast path works.
-std::vector<double> random_arguments(std::uint64_t n, std::uint64_t seed)
+std::vector<double> random_arguments(std::uint64_t n, Random& random)
 {
-    Random random{seed};
     std::vector<double> xs;
     xs.reserve(static_cast<std::size_t>(n));
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -147,7 +146,8 @@ std::vector<double> boundary_arguments()
     std::vector<double> xs;
     for (const double c : centres) {
         for (int d = -3; d <= 3; ++d) {
-            const std::uint64_t b = bits_of(c) + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
+            const std::uint64_t b =
+                bits_of(c) + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
             if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x7FF0000000000000u) {
                 xs.push_back(from_bits(b));
                 xs.push_back(-from_bits(b));
@@ -183,9 +183,8 @@ double reference(double x)
 // |sh + lo - atan a| / atan a for the fast path, with 256-bit arithmetic.
 double fast_path_error(double a)
 {
-    std::uint64_t b = bits_of(a);
     double sh, lo;
-    qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
+    qfcdf::arctangent_fast(a, qfcdf::arctangent_index(bits_of(a)), sh, lo);
     mpfr_t exact, approx;
     mpfr_init2(exact, 256);
     mpfr_init2(approx, 256);
@@ -391,6 +390,13 @@ int main(int argc, char** argv)
     if (!paths.avx2) {
         std::printf("This CPU has no AVX2: the AVX2 path is not checked.\n");
     }
+    // The compiler's own answer (set up by a constructor at load time, which the kernel may
+    // not use, but a test may) says the same.
+    __builtin_cpu_init();
+    const bool compiler_says = __builtin_cpu_supports("avx2") != 0;
+    tally.record("CPUHASAVX2", compiler_says == paths.avx2
+                                   ? ""
+                                   : "CPUHASAVX2 and __builtin_cpu_supports disagree");
 
 #ifdef QFCDF_HAVE_MPFR
     mpfr_set_emin(-1073);
@@ -445,6 +451,24 @@ int main(int argc, char** argv)
             problems += count_problem(wrong, rx.size());
             problems += count_problem(check_sums(rx, rw, paths, "special and known values"), 0);
         }
+        // No weights (m = 0 or below): the empty sum, +0, on every path.
+        for (const std::int32_t m : {0, -1, -2147483647 - 1}) {
+            const std::int32_t narrow = 0, wide = 1;
+            double got[4] = {1.0, 1.0, 1.0, 1.0};
+            ARCTANGENTSUMSSE2(&got[0], xs.data(), &m);
+            ARCTANGENTSUM(&got[1], xs.data(), &m, &narrow);
+            if (paths.avx2) {
+                ARCTANGENTSUMAVX2(&got[2], xs.data(), &m);
+                ARCTANGENTSUM(&got[3], xs.data(), &m, &wide);
+            } else {
+                got[2] = got[3] = 0.0;
+            }
+            for (const double g : got) {
+                if (!same(g, 0.0)) {
+                    problems += "the sum of m = " + std::to_string(m) + " is " + show(g) + "; ";
+                }
+            }
+        }
         // NaN keeps its payload's quietness as arithmetic gives it; it must be a NaN.
         const double nan_in = xs[4];
         const double nan_out = scalar(nan_in);
@@ -465,7 +489,8 @@ int main(int argc, char** argv)
         const std::vector<double> want = truth(xs);
         if (digest(want) != hard_case_digest) {
             char text[80];
-            std::snprintf(text, sizeof text, "digest 0x%016" PRIx64 " of the results is not the known one; ",
+            std::snprintf(text, sizeof text,
+                          "digest 0x%016" PRIx64 " of the results is not the known one; ",
                           digest(want));
             problems += text;
         }
@@ -484,7 +509,8 @@ int main(int argc, char** argv)
             }
         }
         problems += count_problem(precise_wrong, 0);
-        std::printf("hard cases: %zu arguments (both signs), %" PRIu64 " through the precise path directly\n",
+        std::printf("hard cases: %zu arguments (both signs), %" PRIu64
+                    " through the precise path directly\n",
                     xs.size(), precise);
 #ifdef QFCDF_HAVE_MPFR
         std::uint64_t library_wrong = 0;
@@ -509,76 +535,80 @@ int main(int argc, char** argv)
         tally.record("boundaries", problems);
     }
 
-    // Random arguments over every binade.
+    // Random arguments over every binade, a million at a time.
     {
-        const std::vector<double> xs = random_arguments(count, seed);
-        const std::vector<double> want = truth(xs);
-        std::string problems =
-            count_problem(check_arguments(xs, want, paths, "random"), xs.size());
-        problems += count_problem(check_sums(xs, want, paths, "random sums"), 0);
+        Random random{seed};
+        std::uint64_t wrong = 0, sums_wrong = 0, in_range = 0, undecided = 0, precise_wrong = 0;
+#ifdef QFCDF_HAVE_MPFR
+        std::uint64_t checked = 0, library_wrong = 0;
+        double worst = 0.0;
+#endif
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t chunk = count - done < 1000000 ? count - done : 1000000;
+            const std::vector<double> xs = random_arguments(chunk, random);
+            const std::vector<double> want = truth(xs);
+            done += chunk;
+            wrong += check_arguments(xs, want, paths, "random");
+            sums_wrong += check_sums(xs, want, paths, "random sums");
 
-        // The precise path directly, on the arguments of its range (it must round correctly
-        // everywhere, not only where the fast path sends it), and how often the fast path
-        // leaves an argument to it.
-        std::uint64_t in_range = 0, undecided = 0, precise_wrong = 0;
-        for (std::size_t k = 0; k < xs.size(); ++k) {
-            const double a = std::fabs(xs[k]);
-            if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
-                continue;
+            // The precise path directly, on an eighth of the arguments of its range (it must
+            // round correctly everywhere, not only where the fast path sends it), and how
+            // often the fast path leaves an argument to it.
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                const double a = std::fabs(xs[k]);
+                if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
+                    continue;
+                }
+                ++in_range;
+                double sh, lo;
+                qfcdf::arctangent_fast(a, qfcdf::arctangent_index(bits_of(a)), sh, lo);
+                const double err = qfcdf::arctangent_error * sh;
+                if (sh + (lo + err) != sh + (lo - err)) {
+                    ++undecided;
+                }
+                if (k % 8 == 0) {
+                    const double y = qfcdf::arctangent_precise(a);
+                    if (!same(xs[k] < 0 ? -y : y, want[k]) && ++precise_wrong <= 10) {
+                        std::printf("  precise path: atan(%s) = %s, want %s\n",
+                                    show(xs[k]).c_str(), show(y).c_str(), show(want[k]).c_str());
+                    }
+                }
+#ifdef QFCDF_HAVE_MPFR
+                // The fast path's error against its bound, 2^-66.2 before the rounding
+                // test's room, on the first 200000 arguments of its range.
+                if (checked < 200000) {
+                    ++checked;
+                    const double e = fast_path_error(a);
+                    worst = e > worst ? e : worst;
+                }
+#endif
             }
-            ++in_range;
-            double sh, lo;
-            const std::uint64_t b = bits_of(a);
-            qfcdf::arctangent_fast(a, b, qfcdf::arctangent_index(b), sh, lo);
-            const double err = qfcdf::arctangent_error * sh;
-            if (sh + (lo + err) != sh + (lo - err)) {
-                ++undecided;
-            }
-            if (k % 8 == 0) {
-                const double y = qfcdf::arctangent_precise(a);
-                if (!same(xs[k] < 0 ? -y : y, want[k]) && ++precise_wrong <= 10) {
-                    std::printf("  precise path: atan(%s) = %s, want %s\n", show(xs[k]).c_str(),
-                                show(y).c_str(), show(want[k]).c_str());
+#ifdef QFCDF_HAVE_MPFR
+            // For the documentation: how many of these the C library's atan gets wrong.
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                if (!same(std::atan(xs[k]), want[k])) {
+                    ++library_wrong;
                 }
             }
+#endif
         }
+        std::string problems = count_problem(wrong, static_cast<std::size_t>(count));
+        problems += count_problem(sums_wrong, 0);
         problems += count_problem(precise_wrong, 0);
-        std::printf("random: %zu arguments, %" PRIu64 " in the fast path's range, %" PRIu64
+        std::printf("random: %" PRIu64 " arguments, %" PRIu64 " in the fast path's range, %" PRIu64
                     " of them (%.2g) left to the precise path\n",
-                    xs.size(), in_range, undecided,
-                    in_range ? static_cast<double>(undecided) / static_cast<double>(in_range) : 0.0);
-
+                    count, in_range, undecided,
+                    in_range ? static_cast<double>(undecided) / static_cast<double>(in_range)
+                             : 0.0);
 #ifdef QFCDF_HAVE_MPFR
-        // The fast path's error against its bound, 2^-66.2 before the rounding test's room,
-        // on the arguments of its range (at most 200000 of them).
-        double worst = 0.0;
-        std::uint64_t checked = 0;
-        for (std::size_t k = 0; k < xs.size() && checked < 200000; ++k) {
-            const double a = std::fabs(xs[k]);
-            if (!(a >= qfcdf::arctangent_tiny && a <= qfcdf::arctangent_huge)) {
-                continue;
-            }
-            ++checked;
-            const double e = fast_path_error(a);
-            if (e > worst) {
-                worst = e;
-            }
-        }
         std::printf("fast path: largest relative error %.3g = 2^%.2f over %" PRIu64
                     " arguments (bound 2^-66.2)\n", worst, std::log2(worst), checked);
         if (!(worst <= std::exp2(-66.2))) {
             problems += "fast path error above its bound; ";
         }
-
-        // For the documentation: how many of these the C library's atan gets wrong.
-        std::uint64_t library_wrong = 0;
-        for (std::size_t k = 0; k < xs.size(); ++k) {
-            if (!same(std::atan(xs[k]), want[k])) {
-                ++library_wrong;
-            }
-        }
-        std::printf("std::atan: %" PRIu64 " of %zu random arguments not correctly rounded\n",
-                    library_wrong, xs.size());
+        std::printf("std::atan: %" PRIu64 " of %" PRIu64
+                    " random arguments not correctly rounded\n",
+                    library_wrong, count);
 #endif
         tally.record("random arguments", problems);
     }

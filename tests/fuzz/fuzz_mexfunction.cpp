@@ -7,8 +7,9 @@
 //   - an answer: output slot 0 holds a real full 1-by-1 double whose bits are those of
 //     IMHOFCDF called directly with the weight and node counts the inputs call for, no
 //     other slot is filled, and there was nothing the gateway should have refused;
-//   - a qfcdf: error: its identifier is one the inputs call for, its message starts with
-//     "qfcdf: ", and no output survives.
+//   - a qfcdf: error: its identifier is one the inputs call for, its message is a text
+//     that leaves the function's name to the host (it does not begin with "qfcdf"), and
+//     no output survives.
 //
 // Either way the inputs are unchanged, bit for bit, and nothing leaks (LeakSanitizer).
 //
@@ -348,8 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               got, expected, m, n);
     } else {
         CHECK(errors.count(error.id) == 1, "raised \"%s\" (%s)", error.id, error.message);
-        CHECK(std::strncmp(error.message, "qfcdf: ", 7) == 0, "the message of %s is \"%s\"",
-              error.id, error.message);
+        CHECK(error.message[0] != '\0' && std::strncmp(error.message, "qfcdf", 5) != 0,
+              "the message of %s is \"%s\"", error.id, error.message);
         for (std::int32_t i = 0; i < slots; ++i) {
             CHECK(plhs[i] == nullptr, "output slot %d survives the error", i);
         }

@@ -168,8 +168,9 @@ void expectValue(Tally& table, const std::string& name, const mexhost::MexFile& 
     table.record(name, problems);
 }
 
-// The call raises the error id, whose message names input `position` when that is not 0;
-// no output survives, and the next call is answered.
+// The call raises the error id, whose message names input `position` when that is not 0
+// and leaves the function's name to the host (which shows "Error using qfcdf" or
+// "error: qfcdf: " itself); no output survives, and the next call is answered.
 void expectError(Tally& table, const std::string& name, const mexhost::MexFile& mex,
                  const Inputs& inputs, const std::string& id, int position)
 {
@@ -185,6 +186,9 @@ void expectError(Tally& table, const std::string& name, const mexhost::MexFile& 
         if (position != 0 && result.message.find(naming) == std::string::npos) {
             problems += "message does not name input " + std::to_string(position) + ": \"" +
                         result.message + "\"; ";
+        }
+        if (result.message.empty() || result.message.rfind("qfcdf", 0) == 0) {
+            problems += "message \"" + result.message + "\" is empty or names the function; ";
         }
         if (!result.outputs.empty()) {
             problems += "outputs survive the error; ";

@@ -223,8 +223,9 @@ function bad = test_errors()
     catch err
       bad = bad + check(strcmp(err.identifier, cases{i, 2}), 'case %d: identifier %s, expected %s', ...
                         i, err.identifier, cases{i, 2});
-      bad = bad + check(~isempty(strfind(err.message, 'qfcdf')), 'case %d: message "%s"', ...
-                        i, err.message);
+      % Octave puts the function's name before the text, once.
+      named_once = strncmp(err.message, 'qfcdf: ', 7) && ~strncmp(err.message, 'qfcdf: qfcdf', 12);
+      bad = bad + check(named_once, 'case %d: message "%s"', i, err.message);
     end
   end
   bad = bad + check(same_bits(typical(), qfcdf(3.84, 1, 0.1, 499)), 'wrong result after errors');

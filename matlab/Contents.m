@@ -1,0 +1,16 @@
+% qfcdf: quadratic forms in normal variables
+% Version 1.1.0 22-Dec-2026
+%
+% Functions
+%   qfcdf       - Distribution function of a quadratic form in normal variables.
+%   qfcdfparams - Step and node count of qfcdf for a wanted absolute error.
+%
+% p = qfcdf(x, lambda, h, N) returns P(Q <= x) for Q = lambda(1)*Z1^2 + ...
+% + lambda(m)*Zm^2 in independent standard normal variables Z1 ... Zm.
+% [h, N] = qfcdfparams(x, lambda, tol) chooses h and N for an absolute error
+% of at most tol:
+%
+%   [h, N] = qfcdfparams(x, lambda, 1e-8);
+%   p = qfcdf(x, lambda, h, N);
+%
+% doc/accuracy.md in this folder derives the error bounds.
