@@ -2,8 +2,9 @@
 // problems with m = 1, 4, 16 and 64 weights (floor.h), the arguments the kernel passes are
 // recorded once, then each of its routines and the library function it replaces is timed
 // on them, in alternating passes, per node: SINE against std::sin, FOURTHROOT against
-// std::pow(B, 0.25), and ARCTANGENTSUM on the path the kernel takes against m calls of
-// std::atan. Prints the medians of 41 passes and the median ratio of each pair.
+// std::pow(B, 0.25), and the arctangents as the kernel takes them (ARCTANGENT for one
+// weight, ARCTANGENTSUM on its path for more) against m calls of std::atan. Prints the
+// medians of 41 passes and the median ratio of each pair.
 //
 //   calls_bench
 #include <algorithm>
@@ -68,8 +69,8 @@ int main()
         const Problem problem = MakeProblem(m);
         const LibraryArguments recorded = RecordArguments(problem);
         const std::int32_t n = problem.n;
-        // The path the kernel takes on this problem (it asks the CPU for a thousand
-        // arctangents a call or more).
+        // The path the kernel takes on this problem: it asks the CPU on calls of a
+        // thousand arctangents or more, and takes one weight's by ARCTANGENT.
         std::int32_t wide = 0;
         if (m >= 2 && static_cast<std::int64_t>(n) * m >= 1024) {
             CPUHASAVX2(&wide);
@@ -107,9 +108,13 @@ int main()
             n,
             [&] {
                 for (std::int32_t k = 0; k < n; ++k) {
+                    const double* t = recorded.atan.data() + static_cast<std::ptrdiff_t>(k) * m;
                     double A;
-                    ARCTANGENTSUM(&A, recorded.atan.data() + static_cast<std::ptrdiff_t>(k) * m,
-                                  &m, &wide);
+                    if (m == 1) {
+                        ARCTANGENT(&A, t);
+                    } else {
+                        ARCTANGENTSUM(&A, t, &m, &wide);
+                    }
                     Keep(A);
                 }
             },
@@ -121,7 +126,7 @@ int main()
         std::printf("%4d %8.1f / %5.1f = %5.2f %10.1f / %5.1f = %5.2f %12.1f / %6.1f = %5.2f%s\n",
                     m, sine.own_ns, sine.library_ns, sine.ratio, root.own_ns, root.library_ns,
                     root.ratio, atan.own_ns, atan.library_ns, atan.ratio,
-                    wide != 0 ? " (AVX2)" : " (SSE2)");
+                    m == 1 ? " (ARCTANGENT)" : wide != 0 ? " (AVX2)" : " (SSE2)");
     }
     return 0;
 }

@@ -103,11 +103,11 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
     // The arctangent sum's AVX2 path where the CPU has it, asked at most once per call.
     // Asking takes microseconds where CPUID traps to a hypervisor (5 us on the machine of
     // docs/performance.md), more than AVX2 saves over SSE2 on fewer than about a thousand
-    // arctangents, so smaller calls take the SSE2 path without asking. Both paths give the
-    // same bits.
+    // arctangents, so smaller calls take the SSE2 path without asking, and so do calls
+    // with one weight, which do not use the sum. Both paths give the same bits.
     const std::int32_t count = static_cast<std::int32_t>(weights);
     std::int32_t wide = 0;
-    if (nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
+    if (weights >= 2 && nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
         CPUHASAVX2(&wide);
     }
     for (std::int64_t k = 1; k <= nodes; ++k) {
