@@ -8,14 +8,17 @@
 //
 // S and C from a table of sin(i pi/512) in double-double and cos r - 1, sin r - r from short
 // polynomials. The reduction is Cody and Waite's for |x| < 2^23 and Payne and Hanek's,
-// with four words of 2/pi past the point, above. The result hi + lo comes with a bound E on
-// its error; when hi + lo - E and hi + lo + E round to the same double, that double is
-// sin x rounded to nearest. Otherwise (about one argument in 10^4) the precise path decides.
+// with four words of 2/pi past the point, above. The result s + lo comes with a bound E on
+// its error; when s + lo - E and s + lo + E round to the same double, that double is
+// sin x rounded to nearest. Otherwise (two arguments in 10^4) the precise path decides.
 #include "kernelmath.h"
 
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "doubledouble.h"
 #include "sine.h"
@@ -49,9 +52,27 @@ double double_of(std::uint64_t b)
     return v;
 }
 
+// |v|, by clearing the sign bit (in an SSE2 register where there is one).
 double magnitude(double v)
 {
+#if defined(__SSE2__)
+    const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, 0x7FFFFFFFFFFFFFFF));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(v), mask));
+#else
     return double_of(bits_of(v) & 0x7FFFFFFFFFFFFFFFu);
+#endif
+}
+
+// v with the low 27 bits of its significand cleared: 26 significant bits, and v - head(v)
+// exact with at most 27. One logical instruction where SSE2 is there.
+double head(double v)
+{
+#if defined(__SSE2__)
+    const __m128d mask = _mm_castsi128_pd(_mm_set_epi64x(0, -134217728));  // 0xFFFFFFFFF8000000
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(v), mask));
+#else
+    return double_of(bits_of(v) & 0xFFFFFFFFF8000000u);
+#endif
 }
 
 // A 32-bit word as a double, exactly: the double 2^52 + w has w as its low mantissa bits.
@@ -62,12 +83,13 @@ double word_to_double(std::uint32_t w)
 
 // A reduced argument: x = n pi/512 + rh + rl (mod 2 pi) with |rh|, |rh + rl| <= rho =
 // pi/1024 (1 + 2^-16), |rl| <= 2^-53 |rh| + 2^-48, and an absolute error of rh + rl below
-//   2^-104 |r| + reach * 2^-131.2.
+//   2^-82.9 |r| + reach * 2^-131.2,  reach <= 2^31
+// (Cody and Waite: 2^-105.9 |r| + |n| 2^-131.2; Payne and Hanek: 2^-82.9 |r| + 2^-125.7, in
+// which reach = 2^6 stands for the absolute part).
 struct Reduced {
     std::uint32_t n;  // mod 1024
     double rh;
     double rl;
-    double reach;
 };
 
 // Cody and Waite, for |x| < 2^23. t = x * 512/pi is within 2^-52 |t| < 2^-20.6 of the exact
@@ -75,12 +97,13 @@ struct Reduced {
 // SINE_CW1 ... SINE_CW3 have 22 bits, so nd * SINE_CWi is exact, and so are the two
 // subtractions: r1 = x - nd * SINE_CW1 (both terms are multiples of g = min(ulp(x), 2^-29),
 // |r1| < 2 < 2^53 g) and r2 = r1 - nd * SINE_CW2 (multiples of min(ulp(x), 2^-52), |r2| <
-// 2^-8.3 and |r2| <= |x|). 2Sum takes nd * SINE_CW3 off exactly: s + e. What is rounded:
+// 2^-8.3 and |r2| <= |x|). nd * SINE_CW3 comes off exactly: s + e, by Fast2Sum when |r2| >=
+// 2^-22 > |nd * SINE_CW3| (2^-24.4), by 2Sum in the rare other case. What is rounded:
 // nd * SINE_CW4 (below |n| 2^-132.4) and its difference with e (2^-106 |s| + |n| 2^-132.4);
 // and the four constants are short of pi/512 by |n| 2^-134.8: in all below 2^-105.9 |r| +
 // |n| 2^-131.2. The pair is left as it is, rh = s and rl = e - nd * SINE_CW4, |rl| <= 2^-53
 // |rh| + 2^-48.4: the evaluation needs no normalised pair, and the time is saved.
-Reduced reduce_cody_waite(double x)
+[[gnu::always_inline]] inline Reduced reduce_cody_waite(double x)
 {
     const double shifter = 0x1.8p52;  // t + shifter rounds t to an integer in the low bits
     const double big = x * qfcdf::SINE_512_OVER_PI + shifter;
@@ -88,11 +111,15 @@ Reduced reduce_cody_waite(double x)
     Reduced red;
     red.n = static_cast<std::uint32_t>(bits_of(big));
     const double r2 = (x - nd * qfcdf::SINE_CW1) - nd * qfcdf::SINE_CW2;
+    const double p3 = nd * qfcdf::SINE_CW3;
     double s, e;
-    two_sum(r2, -(nd * qfcdf::SINE_CW3), s, e);
+    if (magnitude(r2) >= 0x1p-22) {
+        fast_two_sum(r2, -p3, s, e);
+    } else {
+        two_sum(r2, -p3, s, e);
+    }
     red.rh = s;
     red.rl = e - nd * qfcdf::SINE_CW4;
-    red.reach = magnitude(nd);
     return red;
 }
 
@@ -105,8 +132,7 @@ Reduced reduce_cody_waite(double x)
 // the double-double gh + gl with relative error below 2^-83 (the words are exact doubles;
 // gh + e1 = d1 + d2 exactly; d3 + d4 and e1 + that are rounded, 2^-116 + 2^-106 g + 2^-116
 // in all with g >= 2^-32), and r = (gh + gl)(pi/512) to 2^-104 more. Relative error of r
-// 2^-82.9: within the C-term budget of the evaluation below. reach = 2^6 stands for the
-// absolute 2^-125.7 < 2^6 * 2^-131.2.
+// 2^-82.9: within the C-term budget of the evaluation below.
 bool reduce_payne_hanek(double x, Reduced& red)
 {
     const std::uint64_t b = bits_of(x);
@@ -160,56 +186,56 @@ bool reduce_payne_hanek(double x, Reduced& red)
     red.n = n & 1023u;
     red.rh = sign * rh;
     red.rl = sign * rl;
-    red.reach = 0x1p6;
     return true;
 }
 
-// y = sin(n pi/512 + r) as hi + lo, r = rh + rl. S = sin(n pi/512) = +-SINE_TABLE[n mod 512]
-// (negative for n mod 1024 >= 512), C = cos(n pi/512) = sin((n + 256) pi/512) likewise.
-// With sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
+// y = sin(n pi/512 + r) as s + lo, r = rh + rl. S = sin(n pi/512) = Sh + Sl from
+// SINE_TABLE[n mod 1024] (Sh with 26 bits), C = cos(n pi/512) = sin((n + 256) pi/512) = Ch + Cl
+// likewise; Sf = fl(Sh + Sl), Cf = fl(Ch + Cl) are S and C to u = 2^-53. With
+// sin(rh + rl) - r = (sin rh - rh) + rl (cos rh - 1) and cos(rh + rl) - 1 = (cos rh - 1)
 // - rl sin rh, up to rl^2 terms below 2^-96 |r|,
 //
 //   z  = rh^2,
 //   pc = (-z/2 + z^2 (c4 + z c6)) - rh rl    ~ cos rh - 1 - rl rh,  |pc| <= rho^2/2 = 2^-17.7,
 //   ps = rh z ((s3 + z s5) + z^2 s7)          ~ sin rh - rh,        |ps| <= rho^3/6,
-//   y  = s + lo,  s + t = Sh + Ch rh  (TwoProduct, Fast2Sum: exact, as Sh = 0 or
-//                                      |Sh| >= sin(pi/512) > rho),
-//   lo = ((t + e) + ((Sl + Ch rl) + Cl rh)) + (Ch ps + (Sh + Ch rl) pc)  (in double),
+//   Ch rh = Ch bh + Ch bl  (rh = bh + bl cut in 26 + 27 bits: both products exact),
+//   s + t = Sh + Ch bh     (Fast2Sum: exact, as Sh = 0 or |Sh| >= sin(pi/512) > rho),
+//   y  = s + lo,  lo = (((t + Ch bl) + (Sl + Cl rh)) + Cf rl) + (Cf ps + (Sf + Cf rl) pc),
 //
-// where (Sh + Ch rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
+// where (Sf + Cf rl) pc stands for S (cos r - 1) + C rl (cos rh - 1).
 //
-// Error, in parts (u = 2^-53; each a sum of the terms named, a factor 1 + 2^-40 over all):
+// Error, in parts (each a sum of the terms named, a factor 1 + 2^-40 over all):
 // - with S: pc is rounded three times (z, the sum, the difference: 3u |pc|), the Taylor
-//   remainder is below 2^-82.1; Sh + Ch rl and its product with pc are rounded (2u |pc|),
-//   Sl pc is left out (u |pc|), the last two additions are rounded (2u |pc| and 2 * 2^-72.3
-//   |C r|), the table is off by 2^-106: in all 8 u rho^2/2 = 2^-67.7 |S|;
+//   remainder is below 2^-82.1; Sf, Sf + Cf rl and its product with pc are rounded (3u |pc|),
+//   the last two additions (2u |pc| and 2 * 2^-72.3 |C r|), the table is off by 2^-79:
+//   in all 8 u rho^2/2 + 2^-79 = 2^-67.7 |S|;
 // - with C r: the polynomial of sin r - r is off by 2^-73.3 |r| (remainder and rounded
-//   coefficients), rounded four times (2^-70.3 |r|), Ch ps and the last additions are rounded
-//   (3 * 2^-72.3 |r|), Ch rl, Cl rh and the table account for 2^-104 |r|: in all 2^-69.4 |C r|;
-// - with rl: Ch rl is rounded and Cl rl left out, each below u |rl| <= 2^-106 |r| +
-//   reach 2^-132.4;
+//   coefficients), rounded four times (2^-70.3 |r|), Cf ps and the last additions are rounded
+//   (4 * 2^-72.3 |r|), the additions of the small terms (below 2^-25 |C r|) by 2^-76.4 |r|,
+//   the table is off by 2^-79: in all 2^-69.2 |C r|;
+// - with rl: Cf rl is off by 2u |rl| <= 2^-105 |r| + reach 2^-131.4;
 // and the error of r itself, which moves y by at most as much.
 // Relative to y: if S = 0, |C r| <= |r| <= |y| (1 + 2^-17); otherwise |S| >= sin(pi/512) >
 // 2 rho (1 - 2^-15), so |y| >= |S| - |r| >= |S|/2.0001, and |r| <= rho <= 1.0001 |y|. Hence
 //
-//   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.4 + 2^-82.9) |y| + reach (2^-131.2 + 2 * 2^-132.4)
-//                    <= 2^-66.4 |y| + reach 2^-130.3.
+//   |s + lo - sin x| <= (2 * 2^-67.7 + 2^-69.2 + 2^-82.9) |y| + reach (2^-131.2 + 2^-131.4)
+//                    <= 2^-66.4 |y| + reach 2^-130.3 < 2^-66.4 |y| + 2^-99.3.
 //
 // Ziv's test, on the pair s + lo as it stands: with E at least the bound, s + fl(lo + E) and
 // s + fl(lo - E) enclose sin x; when both round to the same double, so do sin x and s + lo.
-// The test takes E = 2^-66 |s| + reach 2^-130, with |s| >= |y| (1 - 2^-16): that leaves
-// room for the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|).
-bool evaluate(const Reduced& red, double& y)
+// The test takes E = 2^-66 |s| + 2^-99, with |s| >= |y| (1 - 2^-16): that leaves room for
+// the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|). The absolute part costs
+// nothing but the arguments with |sin x| < 2^-33, which are rare.
+[[gnu::always_inline]] inline bool evaluate(const Reduced& red, double& y)
 {
-    static constexpr double sign[2] = {1.0, -1.0};
     const std::uint32_t ks = red.n & 1023u;
     const std::uint32_t kc = (red.n + 256u) & 1023u;
-    const double ss = sign[ks >> 9];
-    const double sc = sign[kc >> 9];
-    const double Sh = ss * qfcdf::SINE_TABLE[ks & 511u][0];
-    const double Sl = ss * qfcdf::SINE_TABLE[ks & 511u][1];
-    const double Ch = sc * qfcdf::SINE_TABLE[kc & 511u][0];
-    const double Cl = sc * qfcdf::SINE_TABLE[kc & 511u][1];
+    const double Sh = qfcdf::SINE_TABLE[ks][0];
+    const double Sl = qfcdf::SINE_TABLE[ks][1];
+    const double Ch = qfcdf::SINE_TABLE[kc][0];
+    const double Cl = qfcdf::SINE_TABLE[kc][1];
+    const double Sf = Sh + Sl;
+    const double Cf = Ch + Cl;
     const double rh = red.rh;
     const double rl = red.rl;
 
@@ -217,13 +243,14 @@ bool evaluate(const Reduced& red, double& y)
     const double zz = z * z;
     const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
     const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
-    double p, e;
-    two_product(Ch, rh, p, e);
+    const double bh = head(rh);
+    const double bl = rh - bh;
     double s, t;
-    fast_two_sum(Sh, p, s, t);
-    const double lo = ((t + e) + ((Sl + Ch * rl) + Cl * rh)) + (Ch * ps + (Sh + Ch * rl) * pc);
+    fast_two_sum(Sh, Ch * bh, s, t);
+    const double Crl = Cf * rl;
+    const double lo = (((t + Ch * bl) + (Sl + Cl * rh)) + Crl) + (Cf * ps + (Sf + Crl) * pc);
 
-    const double bound = magnitude(s) * 0x1p-66 + red.reach * 0x1p-130;
+    const double bound = magnitude(s) * 0x1p-66 + 0x1p-99;
     const double up = s + (lo + bound);
     if (up != s + (lo - bound)) {
         return false;
@@ -232,28 +259,29 @@ bool evaluate(const Reduced& red, double& y)
     return true;
 }
 
-// |x| < 2^-26: sin x = x - x^3/6 + ..., and x^3/6 is less than half the gap between x and
-// the next double toward zero (half an ulp of x, a quarter when x is a power of two), so sin
-// x rounds to x. This holds for +-0 and the subnormals too.
-bool sine_fast(double x, double& y)
+// 2^23 <= |x| < 2^1024, out of line: the common path keeps its registers to itself.
+[[gnu::noinline]] bool sine_fast_large(double x, double& y)
+{
+    Reduced red;
+    return reduce_payne_hanek(x, red) && evaluate(red, y);
+}
+
+[[gnu::always_inline]] inline bool sine_fast(double x, double& y)
 {
     const std::uint64_t b = bits_of(x) & 0x7FFFFFFFFFFFFFFFu;
+    // 2^-26 <= |x| < 2^23, the common case, by one unsigned comparison.
+    if (b - 0x3E50000000000000u < 0x4160000000000000u - 0x3E50000000000000u) {
+        return evaluate(reduce_cody_waite(x), y);
+    }
     if (b < 0x3E50000000000000u) {  // |x| < 2^-26
         y = x;
         return true;
     }
-    Reduced red;
-    if (b < 0x4160000000000000u) {  // |x| < 2^23
-        red = reduce_cody_waite(x);
-    } else if (b < 0x7FF0000000000000u) {
-        if (!reduce_payne_hanek(x, red)) {
-            return false;
-        }
-    } else {
-        y = x - x;  // Inf and NaN: NaN
-        return true;
+    if (b < 0x7FF0000000000000u) {
+        return sine_fast_large(x, y);
     }
-    return evaluate(red, y);
+    y = x - x;  // Inf and NaN: NaN
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The precise path of the kernel's sine: sin x for every double x to a relative error below
-// 2^-150, rounded to nearest. It is taken when the fast path's rounding test fails (about
-// one argument in 10^4), so it is written for clarity and a bounded run time rather than
+// 2^-150, rounded to nearest. It is taken when the fast path's rounding test fails (two
+// arguments in 10^4), so it is written for clarity and a bounded run time rather than
 // speed: fixed-point arithmetic in 32-bit words, no floating-point operation but the last
 // assembly of the result's bits, and every loop of fixed length.
 //
@@ -12,15 +12,16 @@
 //    |x| = (q + f) pi/2 (mod 2 pi), |f| <= 1/2, f known to 2^-222.
 // 2. r = |f| pi/2 <= pi/4, to 2^-222 pi/2 + 2^-224 (the constant) + 9.01 * 2^-224 (the
 //    product) < 2^-220.
-// 3. sin r or cos r by the Taylor series in Horner's form in z = r^2 (z to 2^-219.2). Each
-//    step s = c_k - z s' rounds by 2^-220.8 and the coefficient by 2^-224, and passes on the
-//    error of s' times z <= 0.62 plus that of z: the sum stays below 2^-216.5. The
-//    series is cut where the next term is below 2^-226. sin r = r s is then within
-//    2^-216.5 |r| + 2^-219.4 of the truth; cos r = s within 2^-216.5.
+// 3. sin r or cos r by the Taylor series in Horner's form in z = r^2, z to 2 (pi/4) 2^-220 +
+//    9.01 * 2^-224 < 2^-218.9. Each step s = c_k - z s' rounds by 9.01 * 2^-224 and the
+//    coefficient by 2^-224, and passes on the error of s' times z <= 0.62 plus that of z
+//    (s' <= 1): the error stays below (2^-218.9 + 10.01 * 2^-224) / 0.38 < 2^-217. The series
+//    is cut where the next term is below 2^-226. sin r = r s is then within 2^-216.9 |r| +
+//    2^-219.4 of the truth; cos r = s within 2^-216.9.
 // 4. By the quadrant q and the signs of f and x, sin x = +-sin r or +-cos r.
 // The smallest |r| that a double leaves is above 2^-62 (the double nearest a multiple of
 // pi/2, 6381956970095103 * 2^797, is 2^-60.9 from it), so the relative error of sin r is
-// below 2^-216 + 2^-219.4 / (0.9 * 2^-62) < 2^-150; that of cos r (>= 0.7) far below.
+// below 2^-216.7 + 2^-219.4 / (0.89 * 2^-62) < 2^-150; that of cos r (>= 0.7) far below.
 // Rounding the approximation to nearest then gives the correctly rounded sin x unless the
 // exact value lies within 2^-150 |y| of a midpoint between doubles; the published hard
 // cases put the closest ones at 2^-113 |y| or farther.

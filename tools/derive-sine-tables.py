@@ -37,7 +37,8 @@ out = []
 w = out.append
 
 w("// Constants of the kernel's sine, derived by tools/derive-sine-tables.py (mpmath, 2000-bit")
-w("// arithmetic). Generated: edit the script, not this file.")
+w("// arithmetic). Generated: edit the script, not this file. Internal linkage, so that each")
+w("// source addresses its tables directly.")
 w("#ifndef QFCDF_KERNEL_SINE_TABLES_H")
 w("#define QFCDF_KERNEL_SINE_TABLES_H")
 w("")
@@ -61,17 +62,17 @@ w("// pi/512 = SINE_CW1 + SINE_CW2 + SINE_CW3 + SINE_CW4 + d, |d| < 2^%.1f. The 
   % log2(resid))
 w("// 22 significant bits each, so n * SINE_CWi is exact for |n| < 2^31; |SINE_CW2| < 2^-30,")
 w("// |SINE_CW3| < 2^-53, |SINE_CW4| < 2^-75. SINE_512_OVER_PI is 512/pi rounded to nearest.")
-w("inline constexpr double SINE_CW1 = %s;" % hexd(C1))
-w("inline constexpr double SINE_CW2 = %s;" % hexd(C2))
-w("inline constexpr double SINE_CW3 = %s;" % hexd(C3))
-w("inline constexpr double SINE_CW4 = %s;" % hexd(C4))
-w("inline constexpr double SINE_512_OVER_PI = %s;" % hexd(inv))
+w("static constexpr double SINE_CW1 = %s;" % hexd(C1))
+w("static constexpr double SINE_CW2 = %s;" % hexd(C2))
+w("static constexpr double SINE_CW3 = %s;" % hexd(C3))
+w("static constexpr double SINE_CW4 = %s;" % hexd(C4))
+w("static constexpr double SINE_512_OVER_PI = %s;" % hexd(inv))
 Ph = rn(step)
 Pl = rn(step - Ph)
 w("// pi/512 as a double-double: SINE_PI_512_HI + SINE_PI_512_LO = pi/512 (1 + e), |e| < 2^%.1f."
   % log2((step - Ph - Pl) / step))
-w("inline constexpr double SINE_PI_512_HI = %s;" % hexd(Ph))
-w("inline constexpr double SINE_PI_512_LO = %s;" % hexd(Pl))
+w("static constexpr double SINE_PI_512_HI = %s;" % hexd(Ph))
+w("static constexpr double SINE_PI_512_LO = %s;" % hexd(Pl))
 w("")
 
 # ---- Fast path: polynomials on |r| <= rho ---------------------------------------------
@@ -97,27 +98,31 @@ assert log2(ps_bound) < -73 and log2(pc_bound) < -80
 w("// Taylor polynomials on |r| <= rho = pi/1024 (1 + 2^-16), coefficients rounded to nearest:")
 w("//   sin r - r  = r^3 (SINE_S3 + r^2 (SINE_S5 + r^2 SINE_S7)) + e_s, |e_s| < 2^%.1f |r|," % log2(ps_bound))
 w("//   cos r - 1  = r^2 (-1/2 + r^2 (SINE_C4 + r^2 SINE_C6))     + e_c, |e_c| < 2^%.1f." % log2(pc_bound))
-w("inline constexpr double SINE_S3 = %s;" % hexd(s3))
-w("inline constexpr double SINE_S5 = %s;" % hexd(s5))
-w("inline constexpr double SINE_S7 = %s;" % hexd(s7))
-w("inline constexpr double SINE_C4 = %s;" % hexd(c4))
-w("inline constexpr double SINE_C6 = %s;" % hexd(c6))
+w("static constexpr double SINE_S3 = %s;" % hexd(s3))
+w("static constexpr double SINE_S5 = %s;" % hexd(s5))
+w("static constexpr double SINE_S7 = %s;" % hexd(s7))
+w("static constexpr double SINE_C4 = %s;" % hexd(c4))
+w("static constexpr double SINE_C6 = %s;" % hexd(c6))
 w("")
 
 # ---- Fast path: table of sin(i pi/512) ------------------------------------------------
-w("// SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e, hi the nearest double, lo the")
-w("// nearest double to the rest, |e| <= 2^-106 |hi|, for i = 0 ... 511.")
-w("inline constexpr double SINE_TABLE[512][2] = {")
+w("// SINE_TABLE[i] = {hi, lo}: sin(i pi/512) = hi + lo + e for i = 0 ... 1023 (the full")
+w("// circle), hi rounded to nearest with 26 significant bits (so that its products with")
+w("// 27-bit numbers are exact), lo the nearest double to the rest: |lo| <= 2^-26 |hi|,")
+w("// |e| <= 2^-79 |hi|.")
+w("static constexpr double SINE_TABLE[1024][2] = {")
 worst = mpf(0)
-for i in range(512):
-    v = sin(i * step)
-    hi = rn(v)
+exact = {0: 0, 256: 1, 512: 0, 768: -1}  # sin of the multiples of pi/2, exactly
+for i in range(1024):
+    v = mpf(exact[i]) if i in exact else sin(i * step)
+    hi = rn(v, 26)
     lo = rn(v - hi)
-    if i:
+    if i % 512:
         worst = max(worst, fabs(v - hi - lo) / fabs(hi))
+        assert fabs(lo) <= mpf(2) ** -26 * fabs(hi)
     w("    {%s, %s}," % (hexd(hi), hexd(lo)))
 w("};")
-assert worst <= mpf(2) ** -106
+assert worst <= mpf(2) ** -79, log2(worst)
 w("")
 
 # ---- Payne-Hanek: 2/pi in 32-bit words ------------------------------------------------
@@ -134,8 +139,8 @@ w("// 2/pi = sum over k of SINE_TWO_OVER_PI[k] * 2^(-32 (k + 1)), truncated afte
   % NWORDS)
 w("// (%d bits): enough for the reduction of the largest double with 8 words of fraction."
   % (32 * NWORDS))
-w("inline constexpr int SINE_TWO_OVER_PI_WORDS = %d;" % NWORDS)
-w("inline constexpr std::uint32_t SINE_TWO_OVER_PI[%d] = {" % NWORDS)
+w("static constexpr int SINE_TWO_OVER_PI_WORDS = %d;" % NWORDS)
+w("static constexpr std::uint32_t SINE_TWO_OVER_PI[%d] = {" % NWORDS)
 for k in range(0, NWORDS, 6):
     w("    " + " ".join("0x%08x," % d for d in words[k:k + 6]))
 w("};")
@@ -155,7 +160,7 @@ def fixed(v):
 def fixed_rows(name, rows, comment):
     for line in comment:
         w("// " + line)
-    w("inline constexpr std::uint32_t %s[%d][%d] = {" % (name, len(rows), FW + 1))
+    w("static constexpr std::uint32_t %s[%d][%d] = {" % (name, len(rows), FW + 1))
     for r in rows:
         w("    {" + ", ".join("0x%08x" % d for d in r) + "},")
     w("};")
@@ -168,14 +173,14 @@ lcos = next(L for L in range(100) if R ** (2 * L + 2) / factorial(2 * L + 2) < m
 kmax = max(2 * lsin + 1, 2 * lcos)
 w("// Fixed-point numbers of the precise path: word 0 is the integer part, words 1 ... 7 the")
 w("// fraction, 2^-224 the last place; every constant is truncated (error < 2^-224).")
-w("inline constexpr int SINE_FIXED_WORDS = %d;" % (FW + 1))
-w("inline constexpr std::uint32_t SINE_HALF_PI[%d] = {%s};"
+w("static constexpr int SINE_FIXED_WORDS = %d;" % (FW + 1))
+w("static constexpr std::uint32_t SINE_HALF_PI[%d] = {%s};"
   % (FW + 1, ", ".join("0x%08x" % d for d in fixed(pi / 2))))
 w("// Terms of the Taylor series on |r| <= pi/4: sin r = sum_{k=0}^{%d} (-1)^k r^(2k+1)/(2k+1)!"
   % lsin)
 w("// and cos r = sum_{k=0}^{%d} (-1)^k r^(2k)/(2k)!, the first neglected term below 2^-226." % lcos)
-w("inline constexpr int SINE_SIN_TERMS = %d;" % lsin)
-w("inline constexpr int SINE_COS_TERMS = %d;" % lcos)
+w("static constexpr int SINE_SIN_TERMS = %d;" % lsin)
+w("static constexpr int SINE_COS_TERMS = %d;" % lcos)
 fixed_rows("SINE_INVERSE_FACTORIAL", [fixed(1 / factorial(k)) for k in range(kmax + 1)],
            ["SINE_INVERSE_FACTORIAL[k] = 1/k!, k = 0 ... %d." % kmax])
 w("")

@@ -3,6 +3,10 @@
 //   sine_test [COUNT [SEED]]      random and constructed arguments, COUNT of them in all
 //                                 (default 10^6, or SINE_TEST_COUNT)
 //   sine_test --hard-cases FILE   every argument of FILE (hex doubles), with either sign
+//   sine_test --write-table HARD OUT
+//                                 writes OUT, the table of the Windows builds' test
+//                                 (sine_table_test): the arguments of HARD and a sample of
+//                                 the constructed and random ones, each with MPFR's sin
 //
 // Every argument goes through SINE and, on its own, through the precise path SINEPRECISE
 // (the one SINE falls back on, rarely exercised otherwise); both must give MPFR's value.
@@ -198,7 +202,9 @@ void special_values(std::vector<double>& out)
                            0x1p-26,
                            0x1p23,
                            0x1p-27 * 3.0,
-                           0.75 * 0x1p-26};
+                           0.75 * 0x1p-26,
+                           // the double nearest to a multiple of pi/2, 2^-60.9 from it
+                           std::ldexp(6381956970095103.0, 797)};
     for (double v : base) {
         for (int d = -2; d <= 2; ++d) {
             const std::uint64_t b = bits_of(v);
@@ -299,6 +305,65 @@ int run_hard_cases(const char* path)
     return counts.wrong == 0 ? 0 : 1;
 }
 
+// The table that sine_table_test checks where there is no MPFR: "X Y" a line, the bits of x
+// and of its correctly rounded sine in 16 hex digits each, for x >= 0 (sin is odd).
+int write_table(const char* hard_path, const char* out_path)
+{
+    std::vector<double> arguments;
+    std::ifstream in(hard_path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            arguments.push_back(std::strtod(line.c_str(), nullptr));
+        }
+    }
+    const std::size_t hard = arguments.size();
+    std::vector<double> constructed;
+    special_values(constructed);
+    close_to_multiples_by_binade(constructed);
+    std::vector<std::uint64_t> ks;
+    std::mt19937_64 rng(20261222u);
+    for (std::uint64_t k = 1; k <= 1000; ++k) {
+        ks.push_back(k);
+        const double u = std::uniform_real_distribution<double>(17.0, 52.0)(rng);
+        ks.push_back(static_cast<std::uint64_t>(std::exp2(u)));
+    }
+    nearest_to_multiples(ks, constructed);
+    const std::size_t stride = constructed.size() / 6000 + 1;
+    for (std::size_t i = 0; i < constructed.size(); i += stride) {
+        arguments.push_back(constructed[i]);
+    }
+    for (std::uint64_t i = 0; i < 2 * 2047; ++i) {
+        arguments.push_back(random_in_binade(rng, i % 2047, 0));
+    }
+    for (int i = 0; i < 4000; ++i) {
+        arguments.push_back(std::uniform_real_distribution<double>(0.0, i % 2 ? 1e4 : 1e6)(rng));
+    }
+    FILE* out = std::fopen(out_path, "w");
+    if (out == nullptr || hard == 0) {
+        std::printf("FAILED: cannot read %s or write %s\n", hard_path, out_path);
+        return 1;
+    }
+    std::fprintf(out,
+                 "# sin x rounded to nearest, from MPFR (tests/sine/sine_test --write-table): the bits\n"
+                 "# of x and of sin x in hex, a line each; x >= 0, as sin is odd. The first %zu are the\n"
+                 "# hard cases of sin.txt, the rest special values, doubles near multiples of pi/2,\n"
+                 "# and random arguments over every binade.\n",
+                 hard);
+    std::size_t written = 0;
+    for (double x : arguments) {
+        const double a = std::fabs(x);
+        if (std::isnan(a) || std::isinf(a)) {
+            continue;  // the test program checks those itself
+        }
+        std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", bits_of(a), bits_of(reference_sine(a)));
+        ++written;
+    }
+    std::fclose(out);
+    std::printf("wrote %zu arguments to %s\n", written, out_path);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -307,6 +372,9 @@ int main(int argc, char** argv)
     mpfr_set_emax(1024);
     if (argc == 3 && std::strcmp(argv[1], "--hard-cases") == 0) {
         return run_hard_cases(argv[2]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--write-table") == 0) {
+        return write_table(argv[2], argv[3]);
     }
     std::uint64_t count = 1000000;
     if (const char* env = std::getenv("SINE_TEST_COUNT")) {
