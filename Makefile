@@ -71,6 +71,10 @@ test: $(addprefix test-,$(TEST_PRESETS)) test-release
 $(TESTS): test-%: build-%
 	$(Q)$(STAGE) --summary 'tests passed' test-$* "testing $*" ctest --preset $* -j $(JOBS)
 
+# Native tests reach the Windows builds and the release archives (identity.every_build,
+# release.as_a_user), so those are made before them.
+test-native: release
+
 test-release: release
 	$(Q)$(STAGE) --summary 'release check' test-release "testing the release" tests/release/test-release
 
