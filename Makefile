@@ -1,6 +1,6 @@
 # The README's two commands: `make` builds every deliverable into dist/, packs the release
 # archives there and shows the typical call's answer in each host; `make test` runs every
-# test suite through CTest, then tests the release as a user meets it. Both install what a
+# test suite through CTest, the release as a user meets it among them. Both install what a
 # fresh Debian machine lacks first (tools/install-deps).
 #
 # Each stage prints one line; its whole output is in build/logs/<stage>.log, and its last
@@ -29,7 +29,7 @@ else
   STAGE := tools/run-stage
 endif
 
-.PHONY: all deps dist release show test test-release accuracy fuzz docs bench bench-ab clean \
+.PHONY: all deps dist release show test accuracy fuzz docs bench bench-ab clean \
         $(BUILDS) $(TESTS)
 
 all: release show
@@ -66,7 +66,7 @@ show: dist
 	  $$run --stop; \
 	done
 
-test: $(addprefix test-,$(TEST_PRESETS)) test-release
+test: $(addprefix test-,$(TEST_PRESETS))
 
 $(TESTS): test-%: build-%
 	$(Q)$(STAGE) --summary 'tests passed' test-$* "testing $*" ctest --preset $* -j $(JOBS)
@@ -74,9 +74,6 @@ $(TESTS): test-%: build-%
 # Native tests reach the Windows builds and the release archives (identity.every_build,
 # release.as_a_user), so those are made before them.
 test-native: release
-
-test-release: release
-	$(Q)$(STAGE) --summary 'release check' test-release "testing the release" tests/release/test-release
 
 # The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
 # arguments each: the tests labelled long, which the test presets leave out (the
