@@ -1,6 +1,6 @@
 # The README's two commands: `make` builds every deliverable into dist/, packs the release
 # archives there and shows the typical call's answer in each host; `make test` runs every
-# test suite through CTest, then tests the release as a user meets it. Both install what a
+# test suite through CTest, the release as a user meets it among them. Both install what a
 # fresh Debian machine lacks first (tools/install-deps).
 #
 # Each stage prints one line; its whole output is in build/logs/<stage>.log, and its last
@@ -13,7 +13,7 @@ V ?= 0
 
 # The CMake presets, each built by build-<preset> and tested by test-<preset>; and those
 # that `make test` tests, in order.
-PRESETS := native sanitize win64 win32 fuzz
+PRESETS := native systemmath sanitize win64 win32 fuzz
 TEST_PRESETS ?= $(PRESETS)
 BUILDS := $(addprefix build-,$(PRESETS))
 TESTS := $(addprefix test-,$(PRESETS))
@@ -29,7 +29,7 @@ else
   STAGE := tools/run-stage
 endif
 
-.PHONY: all deps dist release show test test-release fuzz docs bench bench-ab clean \
+.PHONY: all deps dist release show test accuracy fuzz docs bench bench-ab clean \
         $(BUILDS) $(TESTS)
 
 all: release show
@@ -66,13 +66,24 @@ show: dist
 	  $$run --stop; \
 	done
 
-test: $(addprefix test-,$(TEST_PRESETS)) test-release
+test: $(addprefix test-,$(TEST_PRESETS))
 
 $(TESTS): test-%: build-%
 	$(Q)$(STAGE) --summary 'tests passed' test-$* "testing $*" ctest --preset $* -j $(JOBS)
 
-test-release: release
-	$(Q)$(STAGE) --summary 'release check' test-release "testing the release" tests/release/test-release
+# Native tests reach the Windows builds and the release archives (identity.every_build,
+# release.as_a_user), so those are made before them.
+test-native: release
+
+# The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
+# arguments each: the tests labelled long, which the test presets leave out (the
+# arctangent's is registered with QFCDF_LONG_TESTS), and the sine's test program with that
+# count.
+accuracy: deps
+	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	cmake --build --preset native -j $(JOBS)
+	ctest --test-dir build/native -L long -j $(JOBS) --output-on-failure
+	build/native/tests/sine/sine_test 100000000
 
 # The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
 # that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one
@@ -91,13 +102,17 @@ docs: build-native
 	build/native/tests/accuracy/accuracy_table docs/accuracy/references.txt docs/accuracy
 	gnuplot -e "data='docs/accuracy/errors.dat'; out='docs/accuracy/accuracy.png'" docs/accuracy/plot.gp
 
-# The kernel per node against the floor of its library calls, the tiny call through the
-# stand-in host, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
-bench: build-native
+# The kernel per node against the floor of glibc's calls, the tiny call through the
+# stand-in host, the kernel's routines against glibc's, the Windows builds under Wine
+# against the native one, and qfcdf against a vectorised m-file in Octave (bench/run-bench).
+bench: build-native build-win64 build-win32
 	bench/run-bench build/native
 
-# The kernel against the one it replaced, bit for bit, on a million random cases.
-bench-ab: build-native
+# The kernel against the one it replaced on a million random cases: bit for bit with the
+# C++ library's sin, atan and pow (preset systemmath); with the kernel's own, how many
+# answers are the same bits and how far the others are.
+bench-ab: build-native build-systemmath
+	build/systemmath/bench/ab_compare 1000000
 	build/native/bench/ab_compare 1000000
 
 clean:

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "imhofcdf.h"
+#if !QFCDF_SYSTEM_MATH
+#include "kernelmath.h"
+#endif
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #include <benchmark/benchmark.h>
@@ -26,6 +29,32 @@ inline void Opaque(double& value)
 #endif
 }
 
+// The functions the kernel computes with.
+#if QFCDF_SYSTEM_MATH
+double Atan(double t) { return std::atan(t); }
+double Sin(double theta) { return std::sin(theta); }
+double FourthRoot(double B) { return std::pow(B, 0.25); }
+#else
+double Atan(double t)
+{
+    double a;
+    ARCTANGENT(&a, &t);
+    return a;
+}
+double Sin(double theta)
+{
+    double s;
+    SINE(&s, &theta);
+    return s;
+}
+double FourthRoot(double B)
+{
+    double rho;
+    FOURTHROOT(&rho, &B);
+    return rho;
+}
+#endif
+
 }  // namespace
 
 Problem MakeProblem(std::int32_t m)
@@ -42,7 +71,9 @@ Problem MakeProblem(std::int32_t m)
 
 // Follows the kernel's arithmetic step by step and records the arguments of its calls. The
 // answer rebuilt from the recorded calls must equal the kernel's to the bit; otherwise the
-// floor would not be timing the kernel's own calls.
+// floor would not be timing the kernel's own calls. The rebuilt answer uses the functions
+// the kernel uses: the C++ library's with QFCDF_SYSTEM_MATH, the kernel's own otherwise
+// (ARCTANGENTSUM adds as ARCTANGENT one by one does).
 LibraryArguments RecordArguments(const Problem& problem)
 {
     LibraryArguments recorded;
@@ -55,13 +86,13 @@ LibraryArguments RecordArguments(const Problem& problem)
         for (std::int32_t j = 0; j < problem.m; ++j) {
             const double t = problem.lambda[static_cast<std::size_t>(j)] * w;
             recorded.atan.push_back(t);
-            A = A + std::atan(t);
+            A = A + Atan(t);
             B = B * (t * t + 1.0);
         }
         const double theta = A * 0.5 - u * problem.x;
         recorded.sin.push_back(theta);
         recorded.pow.push_back(B);
-        S = S + std::sin(theta) / ((static_cast<double>(k) - 0.5) * std::pow(B, 0.25));
+        S = S + Sin(theta) / ((static_cast<double>(k) - 0.5) * FourthRoot(B));
         u = u + problem.h;
     }
     const double rebuilt = 0.5 - S / 3.141592653589793;

@@ -1,10 +1,21 @@
 #include "imhofcdf.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+// QFCDF_SYSTEM_MATH=1 takes sin, atan and pow from the C++ standard library, as the
+// formula is written; otherwise the kernel's own correctly rounded routines, which give
+// the same bits on every platform (kernelmath.h).
+#if !defined(QFCDF_SYSTEM_MATH)
+#define QFCDF_SYSTEM_MATH 0
+#endif
+#if QFCDF_SYSTEM_MATH
+#include <cmath>
+#else
+#include "kernelmath.h"
+#endif
 
 // The answer is defined to the last bit by binary64 arithmetic in the order written below.
 // Refuse to build under flags that would change it.
@@ -32,13 +43,23 @@
 // ascending j and the node sum over ascending k. t holds the scaled weights of the
 // current node: formed once, read by the angle sum and by the product.
 //
-// The time goes into the library calls: m arctangents, one power and one sine per node.
-// The rest is arranged to overlap with them as far as it can, without changing a single
-// rounding. One pass over j forms t_j and takes it into the product and the angle sum:
-// the product's chain of multiplications then runs while the arctangents are computed,
-// rather than after them, and t_j is folded into B before the call, so it need not
-// survive the call. The power needs only B and the sine needs all of A, so the power is
-// taken first, while the last arctangent is still finishing.
+// The time goes into the m arctangents, the fourth root and the sine of each node; the
+// rest is arranged to overlap with them as far as it can, without changing a single
+// rounding.
+//
+// With the kernel's own routines, the m arctangents of a node are one call of
+// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it) and
+// adds them into A in ascending j, bit for bit as the loop would (a single arctangent is
+// one call of ARCTANGENT). The product B is formed first, as t is written: its chain of
+// multiplications then runs while the arctangents are computed. The fourth root needs
+// only B and the sine needs all of A, so the root is taken first. Of the arrangements
+// that keep every rounding, this one measured fastest (docs/performance.md).
+//
+// With the standard library's (QFCDF_SYSTEM_MATH), one pass over j forms t_j and takes
+// it into the product and the angle sum: the product's chain of multiplications then runs
+// while the arctangents are computed, rather than after them, and t_j is folded into B
+// before the call, so it need not survive the call. The power is taken before the sine,
+// while the last arctangent is still finishing.
 extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const double* h,
                          const std::int32_t* n, const std::int32_t* m)
 {
@@ -61,6 +82,7 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
     double u = step * 0.5;
     double S = 0.0;
 
+#if QFCDF_SYSTEM_MATH
     for (std::int64_t k = 1; k <= nodes; ++k) {
         const double w = u + u;
         double A = 0.0;
@@ -77,6 +99,44 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
         S = S + s / ((static_cast<double>(k) - 0.5) * rho);
         u = u + step;
     }
+#else
+    // The arctangent sum's AVX2 path where the CPU has it, asked at most once per call.
+    // Asking takes microseconds where CPUID traps to a hypervisor (5 us on the machine of
+    // docs/performance.md), more than AVX2 saves over SSE2 on fewer than about a thousand
+    // arctangents, so smaller calls take the SSE2 path without asking, and so do calls
+    // with one weight, which do not use the sum. Both paths give the same bits.
+    const std::int32_t count = static_cast<std::int32_t>(weights);
+    std::int32_t wide = 0;
+    if (weights >= 2 && nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
+        CPUHASAVX2(&wide);
+    }
+    for (std::int64_t k = 1; k <= nodes; ++k) {
+        const double w = u + u;
+        double B = 1.0;
+        for (std::size_t j = 0; j < weights; ++j) {
+            t[j] = lambda[j] * w;
+            B = B * (t[j] * t[j] + 1.0);
+        }
+        // A single arctangent goes straight to ARCTANGENT, which costs less than the sum
+        // of one; 0 + atan t_1 is the sum's first addition.
+        double A;
+        if (count == 1) {
+            double a;
+            ARCTANGENT(&a, t);
+            A = 0.0 + a;
+        } else {
+            ARCTANGENTSUM(&A, t, &count, &wide);
+        }
+        double rho;
+        FOURTHROOT(&rho, &B);
+        const double theta = A * 0.5 - u * point;
+        double s;
+        SINE(&s, &theta);
+
+        S = S + s / ((static_cast<double>(k) - 0.5) * rho);
+        u = u + step;
+    }
+#endif
 
     *p = 0.5 - S / pi;
     std::free(t);

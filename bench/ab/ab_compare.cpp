@@ -1,11 +1,17 @@
 // A/B comparison: IMHOFCDF against IMHOFCDFREFERENCE, the kernel as first written, on
-// random cases. The two must agree to the bit on every case whose answer is a number, and
-// both must give NaN where either does. Which NaN comes out when two NaNs meet (say a NaN
+// random cases. Built with QFCDF_SYSTEM_MATH, where both call the C++ library's sin, atan
+// and pow, the two must agree to the bit on every case whose answer is a number, and both
+// must give NaN where either does. With the kernel's own correctly rounded routines the
+// answers may differ where the library's functions round otherwise (glibc's do on about
+// one argument in a thousand): then the program counts the answers that agree to the bit,
+// tallies the others by their distance in units of 2^-53 (the last place of answers in
+// [0.5, 1)), and fails when one lies farther than the tolerance, or is NaN in one kernel
+// only. Which NaN comes out when two NaNs meet (say a NaN
 // weight and the NaN that inf - inf makes, which is negative on x86) is not part of the
 // answer: IEEE 754 leaves it open and the hardware takes it from whichever operand the
 // compiler placed first. So the sign of a NaN is counted, not judged.
 //
-//   ab_compare [cases [seed]]     (defaults: 1000000 cases, seed 1)
+//   ab_compare [cases [seed [tolerance]]]   (defaults: 1000000 cases, seed 1, 8 units)
 //
 // The cases mix weight counts from none (and negative) to a few hundred, node counts from
 // none (and negative) to a few thousand, weights of both signs over the whole double range,
@@ -160,8 +166,19 @@ int main(int argc, char** argv)
     const long long cases = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     CaseMaker make(seed);
+#if QFCDF_SYSTEM_MATH
+    const double tolerance = 0.0;  // the same functions: the same bits
+#else
+    const double tolerance = (argc > 3 ? std::atof(argv[3]) : 8.0) * 0x1p-53;
+#endif
+    // Answers that are numbers in both and differ, by distance in units of 2^-53: at most
+    // 1, 2, 4, 16, and more.
+    const double bounds[] = {1.0, 2.0, 4.0, 16.0};
+    long long by_distance[5] = {};
+    double largest = 0.0;
 
     long long differ = 0;
+    long long failed = 0;
     long long nan = 0;
     long long nan_bits_differ = 0;
     long long ordinary = 0;  // answers strictly between 0 and 1
@@ -175,8 +192,19 @@ int main(int argc, char** argv)
         IMHOFCDFREFERENCE(&reference, &c.x, c.lambda.data(), &c.h, &c.n, &c.m);
         const bool both_nan = std::isnan(p) && std::isnan(reference);
         nan_bits_differ += (both_nan && Bits(p) != Bits(reference)) ? 1 : 0;
-        if ((Bits(p) != Bits(reference) && !both_nan) || p == sentinel) {
-            if (++differ <= 5) {
+        const bool one_nan = std::isnan(p) != std::isnan(reference);
+        const double distance = std::fabs(p - reference);
+        if (!both_nan && !one_nan && Bits(p) != Bits(reference)) {
+            ++differ;
+            int bin = 0;
+            while (bin < 4 && distance > bounds[bin] * 0x1p-53) {
+                ++bin;
+            }
+            ++by_distance[bin];
+            largest = std::max(largest, distance);
+        }
+        if (one_nan || distance > tolerance || p == sentinel || reference == sentinel) {
+            if (++failed <= 5) {
                 std::printf("case %lld differs:\n", i);
                 Print(c, p, reference);
             }
@@ -189,5 +217,13 @@ int main(int argc, char** argv)
     std::printf("%lld cases (seed %" PRIu64 ", %lld node-weight terms; %lld answers in (0, 1), "
                 "%lld NaN, of which %lld with the other NaN's sign): %lld differ\n",
                 cases, seed, terms, ordinary, nan, nan_bits_differ, differ);
-    return differ == 0 ? 0 : 1;
+#if !QFCDF_SYSTEM_MATH
+    std::printf("own sin, atan and fourth root against the C++ library's: %lld of %lld answers "
+                "identical; the others differ by at most 1, 2, 4, 16, more units of 2^-53: "
+                "%lld, %lld, %lld, %lld, %lld; largest %g units; %lld beyond the tolerance of "
+                "%g\n",
+                cases - differ, cases, by_distance[0], by_distance[1], by_distance[2],
+                by_distance[3], by_distance[4], largest / 0x1p-53, failed, tolerance / 0x1p-53);
+#endif
+    return failed == 0 ? 0 : 1;
 }

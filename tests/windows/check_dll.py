@@ -11,7 +11,8 @@
 - --realigns-stack: MEXFUNCTION aligns its stack to 16 bytes before it calls anything or
   stores a vector to the stack, so a caller that keeps only 4-byte alignment is safe;
 - --objects: the object files of our own code contribute no constructors, destructors,
-  thread-local data or x87 arithmetic.
+  thread-local data or x87 arithmetic, and call no math function of the C runtime (the
+  kernel computes with its own sine, arctangent and fourth root).
 Prints every failure and "N passed, N failed"; exits 1 on any failure.
 """
 import re
@@ -109,6 +110,25 @@ X87_ARITHMETIC = re.compile(
     r"fyl2x|fyl2xp1|f2xm1|fprem1?|frndint|fscale)\s")
 
 
+# The C runtime's math functions, float and long double variants included.
+C_MATH = re.compile(
+    r"^(sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|sincos|exp|exp2|"
+    r"expm1|log|log2|log10|log1p|pow|sqrt|cbrt|hypot|fmod|remainder|ldexp|frexp|modf|"
+    r"floor|ceil|round|trunc|lround|llround|rint|nearbyint)[fl]?$")
+
+
+def undefined_symbols(objdump, obj):
+    """The names an object file refers to but does not define (section 0), without the
+    32-bit ABI's leading underscore or an import's __imp_ prefix."""
+    names = re.findall(r"\(sec\s+0\).*\s(\S+)$", run(objdump, "-t", obj), re.M)
+    stripped = []
+    for name in names:
+        if name.startswith("__imp_"):
+            name = name[len("__imp_"):]
+        stripped.append(name[1:] if name.startswith("_") else name)
+    return stripped
+
+
 def check_objects(objdump, objects):
     for obj in objects:
         sections = re.findall(r"^\s*\d+\s+(\S+)", run(objdump, "-h", obj), re.M)
@@ -117,6 +137,8 @@ def check_objects(objdump, objects):
         x87 = [line.strip() for line in run(objdump, "-d", "--no-show-raw-insn", obj)
                .splitlines() if X87_ARITHMETIC.search(line + " ")]
         check(not x87, "%s has no x87 arithmetic (found %s)" % (obj, x87[:3]))
+        math = sorted(n for n in undefined_symbols(objdump, obj) if C_MATH.match(n))
+        check(not math, "%s calls no math of the C runtime (found %s)" % (obj, math))
 
 
 def main(argv):

@@ -1,7 +1,6 @@
 // Prints IMHOFCDF over a fixed table of cases, one line a case: the case, the result's
 // bits in hex and the result to 17 digits. The same program built for Linux and for
-// Windows shows how far the C runtimes' sin, atan and pow move the last bits
-// (tools/compare-windows-results).
+// Windows shows that every build gives the same bits (tools/compare-windows-results).
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
