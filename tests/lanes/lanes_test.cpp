@@ -1,6 +1,6 @@
 // The lane routines against their scalar routines, bit for bit on every lane: the SSE2
-// pairs and, where the CPU has it, the AVX2 quads of the arctangent and the sine, against
-// ARCTANGENT and SINE. The scalar routines are held to MPFR by their own suites; here every
+// pairs and, where the CPU has it, the AVX2 quads of the arctangent, the sine and the
+// fourth root, against ARCTANGENT, SINE and FOURTHROOT. The scalar routines are held to MPFR by their own suites; here every
 // lane must give exactly their bits, whatever the other lanes hold.
 //
 //   lanes_test [--count N] ATAN_HARDCASES SIN_HARDCASES
@@ -8,7 +8,8 @@
 // The arguments of each function: N with uniformly random bits (every binade of both signs,
 // subnormals, Inf and NaN now and then), N log-uniform over the range where the lanes do
 // the work themselves and a little beyond, the published hard cases with either sign
-// (which send the lanes to the scalar routine's precise path), the ends of the ranges with
+// (which send the lanes to the scalar routine's precise path; for the fourth root, the
+// table of tests/fourthroot), the ends of the ranges with
 // their neighbours, and the special values. They are checked in every window of
 // consecutive arguments, so that each argument meets every lane and every kind of
 // neighbour; the hard cases are also interleaved with easy arguments, so that lanes that
@@ -112,6 +113,14 @@ std::vector<double> read_hard_cases(const char* path)
     }
     return cases;
 }
+
+// FOURTHROOT's hard cases, {b, b^(1/4) correctly rounded} as bits (tests/fourthroot).
+struct FourthRootCase {
+    std::uint64_t b, root;
+};
+const FourthRootCase fourthroot_hard_cases[] = {
+#include "hard_cases.inc"
+};
 
 using Scalar = void (*)(double*, const double*);
 
@@ -263,6 +272,9 @@ int main(int argc, char** argv)
                                     {"ARCTANGENTSAVX2", 4, ARCTANGENTSAVX2})};
     const Function sine{"sin", SINE,
                         paths({"SINESSSE2", 2, SINESSSE2}, {"SINESAVX2", 4, SINESAVX2})};
+    const Function fourthroot{"fourth root", FOURTHROOT,
+                              paths({"FOURTHROOTSSSE2", 2, FOURTHROOTSSSE2},
+                                    {"FOURTHROOTSAVX2", 4, FOURTHROOTSAVX2})};
     Random random{20261222};
 
     // The arctangent: the lanes' own range is [2^-27, 2^53]; its table's pieces are
@@ -300,6 +312,30 @@ int main(int argc, char** argv)
                                        0x1.921fb54442d18p+1023}),
                           "edges");
         tally.record("sine lanes", problems);
+    }
+
+    // The fourth root, on what the kernel gives it ([1, +Inf] and NaN) and beyond: the
+    // lanes' own range is [1, 2^900). The hard cases are those whose rounding the Newton
+    // step leaves closest to undecided; exact fourth powers (k^4 and their neighbours)
+    // have roots on or next to a double.
+    {
+        std::vector<double> hard;
+        for (const FourthRootCase& c : fourthroot_hard_cases) {
+            hard.push_back(from_bits(c.b));
+        }
+        std::vector<double> easy = random_arguments(count, 0, 1023, random);
+        for (double& b : easy) {
+            b = b < 0.0 ? -b : b;
+        }
+        for (std::uint64_t k = 1; k < 20000; k += 7) {
+            const double d = static_cast<double>(k);
+            easy.push_back(d * d * d * d);
+        }
+        std::string problems = check(fourthroot, easy, "random arguments");
+        problems += check(fourthroot, hard, "hard cases");
+        problems += check(fourthroot, interleaved(hard, easy), "interleaved hard cases");
+        problems += check(fourthroot, edges({1.0, 0x1p900, 16.0, 0x1p1023}), "edges");
+        tally.record("fourth root lanes", problems);
     }
 
     return tally.finish();
