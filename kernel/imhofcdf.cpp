@@ -50,7 +50,7 @@
 //
 // With the kernel's own routines, the nodes are evaluated side by side: they depend on
 // each other only through u, formed by repeated addition before the block, and through S,
-// added after it. A block of eight consecutive nodes (AVX2, where the CPU has it) or two
+// added after it. A block of eight consecutive nodes (AVX2, where the CPU has it) or four
 // (SSE2) is one call of imhof_nodes_avx2 or imhof_nodes_sse2 (imhofnodes.h), whose lanes
 // are the nodes: for j = 1..m in ascending order, t_j is formed for every node of the block
 // at once, taken into each node's product and, by the arctangent's lanes, into each node's
