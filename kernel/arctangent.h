@@ -1,6 +1,6 @@
-// The arctangent's method, shared by its scalar routine (arctangent.cpp) and by the sums
-// that evaluate two (arctangent_sse2.cpp) or four (arctangent_avx2.cpp) arctangents side
-// by side. docs/math/arctangent.md gives the method and its error analysis at length.
+// The arctangent's method, shared by its scalar routine (arctangent.cpp) and by the lanes
+// that evaluate two (arctangent_sse2.h) or four (arctangent_avx2.h) arctangents side by
+// side. docs/math/arctangent.md gives the method and its error analysis at length.
 //
 // For a = |x| (atan is odd, the sign is put back at the end):
 //   a < 2^-27           atan a rounds to a itself (below);
@@ -217,11 +217,6 @@ static inline void arctangent_fast(double a, std::int32_t i, double& sh, double&
 // atan a correctly rounded for a in [2^-27, 2^53] by the precise path, whose relative
 // error is below 2^-127 (arctangent.cpp).
 double arctangent_precise(double a);
-
-// Lanes of the vector paths, for the sums and for the tests: y[k] = atan(x[k]) correctly
-// rounded, lanes whose rounding test fails, and the special values, redone by ARCTANGENT.
-void arctangent_pair_sse2(const double* x, double* y);
-void arctangent_quad_avx2(const double* x, double* y);
 
 }  // namespace qfcdf
 

@@ -8,13 +8,19 @@
 // AVX2 needs the instructions (CPUID leaf 7, EBX bit 5) and an operating system that
 // saves the YMM registers on a context switch: CPUID leaf 1 ECX bit 27 (OSXSAVE, so
 // XGETBV may be executed) and bit 28 (AVX), and XCR0 bits 1 and 2 (SSE and AVX state).
+//
+// Three CPUID instructions, no more: under a hypervisor each one traps and costs a
+// microsecond or more. Leaf 0 gives the highest leaf once, for both leaves asked after it
+// (the compiler's __get_cpuid would ask leaf 0 again before each).
 extern "C" void CPUHASAVX2(std::int32_t* yes)
 {
     *yes = 0;
-    unsigned eax, ebx, ecx, edx;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
+    const unsigned highest = __get_cpuid_max(0, nullptr);
+    if (highest < 7) {
         return;
     }
+    unsigned eax, ebx, ecx, edx;
+    __cpuid(1, eax, ebx, ecx, edx);
     const unsigned osxsave = 1u << 27, avx = 1u << 28;
     if ((ecx & osxsave) == 0 || (ecx & avx) == 0) {
         return;
@@ -25,8 +31,6 @@ extern "C" void CPUHASAVX2(std::int32_t* yes)
     if ((xcr0 & 6u) != 6u) {
         return;
     }
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) {
-        return;
-    }
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
     *yes = (ebx & (1u << 5)) != 0 ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #if QFCDF_SYSTEM_MATH
 #include <cmath>
 #else
+#include "imhofnodes.h"
 #include "kernelmath.h"
 #endif
 
@@ -47,21 +48,35 @@
 // rest is arranged to overlap with them as far as it can, without changing a single
 // rounding.
 //
-// With the kernel's own routines, the m arctangents of a node are one call of
-// ARCTANGENTSUM, which evaluates them side by side (with AVX2 where the CPU has it) and
-// adds them into A in ascending j, bit for bit as the loop would (a single arctangent is
-// one call of ARCTANGENT). The product B is formed first, as t is written: its chain of
+// With the kernel's own routines, the nodes are evaluated side by side: they depend on
+// each other only through u, formed by repeated addition before the block, and through S,
+// added after it. A block of eight consecutive nodes (AVX2, where the CPU has it) or four
+// (SSE2) is one call of imhof_nodes_avx2 or imhof_nodes_sse2 (imhofnodes.h), whose lanes
+// are the nodes: for j = 1..m in ascending order, t_j is formed for every node of the block
+// at once, taken into each node's product and, by the arctangent's lanes, into each node's
+// angle sum; then the fourth roots and the sines of the block, by the lanes of FOURTHROOT
+// and SINE. Each lane performs exactly the operations of one node below, so each node's
+// s and rho are bit for bit what they would be on their own, and S takes them in
+// ascending k. The nodes left over after the last block (n not a multiple of its width)
+// are taken one by one, as below.
+//
+// One at a time, the m arctangents of a node are one call of ARCTANGENTSUM, which
+// evaluates them side by side (with AVX2 where the CPU has it) and adds them into A in
+// ascending j, bit for bit as the loop would (a single arctangent is one call of
+// ARCTANGENT). The product B is formed first, as t is written: its chain of
 // multiplications then runs while the arctangents are computed. The fourth root needs
-// only B and the sine needs all of A, so the root is taken first. Of the arrangements
-// that keep every rounding, this one measured fastest (docs/performance.md).
+// only B and the sine needs all of A, so the root is taken first.
 //
 // With the standard library's (QFCDF_SYSTEM_MATH), one pass over j forms t_j and takes
 // it into the product and the angle sum: the product's chain of multiplications then runs
 // while the arctangents are computed, rather than after them, and t_j is folded into B
 // before the call, so it need not survive the call. The power is taken before the sine,
 // while the last arctangent is still finishing.
-extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const double* h,
-                         const std::int32_t* n, const std::int32_t* m)
+//
+// path is the caller's choice of the vector path (1 AVX2, 0 SSE2), or null to let the
+// kernel choose it.
+static void imhofcdf(double* p, const double* x, const double* lambda, const double* h,
+                     const std::int32_t* n, const std::int32_t* m, const std::int32_t* path)
 {
     const double pi = 3.141592653589793;  // 0x400921FB54442D18
 
@@ -83,6 +98,7 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
     double S = 0.0;
 
 #if QFCDF_SYSTEM_MATH
+    (void)path;
     for (std::int64_t k = 1; k <= nodes; ++k) {
         const double w = u + u;
         double A = 0.0;
@@ -100,17 +116,41 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
         u = u + step;
     }
 #else
-    // The arctangent sum's AVX2 path where the CPU has it, asked at most once per call.
-    // Asking takes microseconds where CPUID traps to a hypervisor (5 us on the machine of
-    // docs/performance.md), more than AVX2 saves over SSE2 on fewer than about a thousand
-    // arctangents, so smaller calls take the SSE2 path without asking, and so do calls
-    // with one weight, which do not use the sum. Both paths give the same bits.
+    // The AVX2 path where the CPU has it, asked at most once per call. Asking takes
+    // microseconds where CPUID traps to a hypervisor (docs/performance.md), more than AVX2
+    // saves over SSE2 on small calls, so those take the SSE2 path without asking. Both
+    // paths give the same bits.
     const std::int32_t count = static_cast<std::int32_t>(weights);
     std::int32_t wide = 0;
-    if (weights >= 2 && nodes > 0 && static_cast<std::uint64_t>(nodes) * weights >= 1024) {
+    if (path != nullptr) {
+        wide = *path;
+    } else if (nodes > 0 && static_cast<std::uint64_t>(nodes) * (weights + 2) >= 1024) {
         CPUHASAVX2(&wide);
     }
-    for (std::int64_t k = 1; k <= nodes; ++k) {
+
+    // The blocks. u_k for the block's nodes by repeated addition, as one at a time.
+    const std::int64_t width =
+        wide != 0 ? qfcdf::imhof_nodes_avx2_width : qfcdf::imhof_nodes_sse2_width;
+    std::int64_t k = 1;
+    for (; nodes - k + 1 >= width; k += width) {
+        double uk[qfcdf::imhof_nodes_avx2_width], s[qfcdf::imhof_nodes_avx2_width],
+            rho[qfcdf::imhof_nodes_avx2_width];
+        for (std::int64_t l = 0; l < width; ++l) {
+            uk[l] = u;
+            u = u + step;
+        }
+        if (wide != 0) {
+            qfcdf::imhof_nodes_avx2(s, rho, uk, lambda, count, point);
+        } else {
+            qfcdf::imhof_nodes_sse2(s, rho, uk, lambda, count, point);
+        }
+        for (std::int64_t l = 0; l < width; ++l) {
+            S = S + s[l] / ((static_cast<double>(k + l) - 0.5) * rho[l]);
+        }
+    }
+
+    // The nodes left over, one at a time.
+    for (; k <= nodes; ++k) {
         const double w = u + u;
         double B = 1.0;
         for (std::size_t j = 0; j < weights; ++j) {
@@ -140,4 +180,17 @@ extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const
 
     *p = 0.5 - S / pi;
     std::free(t);
+}
+
+extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const double* h,
+                         const std::int32_t* n, const std::int32_t* m)
+{
+    imhofcdf(p, x, lambda, h, n, m, nullptr);
+}
+
+extern "C" void IMHOFCDFPATH(double* p, const double* x, const double* lambda, const double* h,
+                             const std::int32_t* n, const std::int32_t* m,
+                             const std::int32_t* wide)
+{
+    imhofcdf(p, x, lambda, h, n, m, wide);
 }

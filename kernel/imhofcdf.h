@@ -14,4 +14,12 @@
 extern "C" void IMHOFCDF(double* p, const double* x, const double* lambda, const double* h,
                          const std::int32_t* n, const std::int32_t* m);
 
+// IMHOFCDF on the vector path the caller chooses rather than the one the kernel would:
+// *wide = 1 evaluates the nodes four at a time with AVX2 (only where CPUHASAVX2 says so),
+// 0 two at a time with SSE2. The bits are the same on both; for the tests and the
+// benchmarks, which run every path. (Built with QFCDF_SYSTEM_MATH, *wide is ignored.)
+extern "C" void IMHOFCDFPATH(double* p, const double* x, const double* lambda, const double* h,
+                             const std::int32_t* n, const std::int32_t* m,
+                             const std::int32_t* wide);
+
 #endif

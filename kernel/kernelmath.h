@@ -32,6 +32,22 @@ extern "C" void ARCTANGENTSUM(double* sum, const double* t, const std::int32_t* 
 extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32_t* m);
 extern "C" void ARCTANGENTSUMAVX2(double* sum, const double* t, const std::int32_t* m);
 
+// Lanes: y[k] = atan(x[k]) correctly rounded, for k = 0, 1 (SSE2) or k = 0 ... 3 (AVX2),
+// bit for bit ARCTANGENT on each. The AVX2 routine only where CPUHASAVX2 says so. Here
+// and in the other lane routines, y may be the argument's own array.
+extern "C" void ARCTANGENTSSSE2(double* y, const double* x);
+extern "C" void ARCTANGENTSAVX2(double* y, const double* x);
+
+// Lanes: y[k] = b[k]^(1/4), bit for bit FOURTHROOT on each, for k = 0, 1 (SSE2) or
+// k = 0 ... 3 (AVX2, only where CPUHASAVX2 says so).
+extern "C" void FOURTHROOTSSSE2(double* y, const double* b);
+extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
+
+// Lanes: y[k] = sin(x[k]), bit for bit SINE on each, for k = 0, 1 (SSE2) or k = 0 ... 3
+// (AVX2, only where CPUHASAVX2 says so).
+extern "C" void SINESSSE2(double* y, const double* x);
+extern "C" void SINESAVX2(double* y, const double* x);
+
 // yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
 // 0. It asks the CPU on each call and keeps nothing, so the kernel calls it once per call
 // of IMHOFCDF, not per node.

@@ -9,5 +9,9 @@ set(QFCDF_KERNEL_SOURCES
   arctangent_sse2.cpp
   arctangent_avx2.cpp
   cpu.cpp
-  fourthroot.cpp)
+  fourthroot.cpp
+  fourthroot_lanes.cpp
+  sine_lanes.cpp
+  imhofnodes_sse2.cpp
+  imhofnodes_avx2.cpp)
 list(TRANSFORM QFCDF_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

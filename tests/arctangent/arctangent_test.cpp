@@ -264,7 +264,7 @@ std::uint64_t check_arguments(const std::vector<double>& xs, const std::vector<d
     }
     for (std::size_t k = 0; k + 2 <= n; k += 2) {
         double y[2];
-        qfcdf::arctangent_pair_sse2(&xs[k], y);
+        ARCTANGENTSSSE2(y, &xs[k]);
         for (std::size_t l = 0; l < 2; ++l) {
             if (!same(y[l], want[k + l])) {
                 complain("SSE2 lane", xs[k + l], y[l], want[k + l]);
@@ -274,7 +274,7 @@ std::uint64_t check_arguments(const std::vector<double>& xs, const std::vector<d
     if (paths.avx2) {
         for (std::size_t k = 0; k + 4 <= n; k += 4) {
             double y[4];
-            qfcdf::arctangent_quad_avx2(&xs[k], y);
+            ARCTANGENTSAVX2(y, &xs[k]);
             for (std::size_t l = 0; l < 4; ++l) {
                 if (!same(y[l], want[k + l])) {
                     complain("AVX2 lane", xs[k + l], y[l], want[k + l]);
