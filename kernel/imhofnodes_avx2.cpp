@@ -24,6 +24,34 @@ QFCDF_AVX2 __attribute__((noinline)) void redo_arctangents(double* y, const doub
     }
 }
 
+#if defined(__i386__)
+// A and B of one vector of four nodes with w = u + u (imhofnodes.h). On 32-bit x86 there
+// are eight vector registers, too few for two vectors' arctangents at once without
+// spilling: there the two vectors take the weights one after the other.
+// Inlined, so that no vector passes through the stack on the way in or out.
+QFCDF_AVX2 inline __attribute__((always_inline)) void sum_and_product(
+    __m256d& A, __m256d& B, __m256d w, const double* lambda, std::int32_t m)
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    A = _mm256_setzero_pd();
+    B = one;
+    for (std::int32_t j = 0; j < m; ++j) {
+        const __m256d t = _mm256_mul_pd(_mm256_set1_pd(lambda[j]), w);
+        B = _mm256_mul_pd(B, _mm256_add_pd(_mm256_mul_pd(t, t), one));
+        int passed;
+        __m256d y = qfcdf::avx2::arctangent_quad(t, passed);
+        if (passed != 15) {
+            double lanes[4], arguments[4];
+            _mm256_storeu_pd(lanes, y);
+            _mm256_storeu_pd(arguments, t);
+            redo_arctangents(lanes, arguments, passed);
+            y = _mm256_loadu_pd(lanes);
+        }
+        A = _mm256_add_pd(A, y);
+    }
+}
+#endif
+
 }  // namespace
 
 QFCDF_AVX2 void qfcdf::imhof_nodes_avx2(double* s, double* rho, const double* u,
@@ -33,6 +61,11 @@ QFCDF_AVX2 void qfcdf::imhof_nodes_avx2(double* s, double* rho, const double* u,
     const __m256d u1 = _mm256_loadu_pd(u + 4);
     const __m256d w0 = _mm256_add_pd(u0, u0);
     const __m256d w1 = _mm256_add_pd(u1, u1);
+#if defined(__i386__)
+    __m256d A0, B0, A1, B1;
+    sum_and_product(A0, B0, w0, lambda, m);
+    sum_and_product(A1, B1, w1, lambda, m);
+#else
     const __m256d one = _mm256_set1_pd(1.0);
     __m256d A0 = _mm256_setzero_pd();
     __m256d A1 = _mm256_setzero_pd();
@@ -61,6 +94,7 @@ QFCDF_AVX2 void qfcdf::imhof_nodes_avx2(double* s, double* rho, const double* u,
         A0 = _mm256_add_pd(A0, y0);
         A1 = _mm256_add_pd(A1, y1);
     }
+#endif
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d xs = _mm256_set1_pd(x);
     double products[8], angles[8];
