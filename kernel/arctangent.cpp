@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "arctangent.h"
 #include "kernelmath.h"
@@ -57,8 +56,7 @@ void subtract(Fixed& f, const Fixed& g)
 // 2^-160 (exact when d is a multiple of 2^-160).
 Fixed from_magnitude(double d)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
+    const std::uint64_t bits = bits_of(d);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t significand = bits & 0x000FFFFFFFFFFFFFu;
     int exponent = -1074;  // of the significand's last bit, for subnormals
@@ -189,9 +187,7 @@ double to_double(const Fixed& f)
     }
     const std::uint64_t bits = (static_cast<std::uint64_t>(leading + 1023) << 52) |
                                (significand & 0x000FFFFFFFFFFFFFu);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    return double_of(bits);
 }
 
 // 1/D for a fixed-point D in [1, 2^15) and a double d within 2^-52 D of it, by Newton's
@@ -254,8 +250,7 @@ Fixed arctangent_series(const Fixed& r)
 // atan need (docs/math/arctangent.md).
 double arctangent_precise(double a)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
+    const std::uint64_t bits = bits_of(a);
     const std::int32_t i = arctangent_index(bits);
 
     Fixed r;
@@ -265,8 +260,7 @@ double arctangent_precise(double a)
     } else if (i == arctangent_table_last) {
         const int k = static_cast<int>(bits >> 52) - 1023;
         const std::uint64_t scaled_bits = (bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u;
-        double scaled;
-        std::memcpy(&scaled, &scaled_bits, sizeof scaled);
+        const double scaled = double_of(scaled_bits);
         r = shift_right(reciprocal(from_magnitude(scaled), scaled), k);
         subtract_r = true;
     } else {
@@ -306,8 +300,7 @@ extern "C" void ARCTANGENT(double* y, const double* x)
     const __m128d v = _mm_load_sd(x);
     const __m128d signmask = _mm_set_sd(-0.0);
     const double a = _mm_cvtsd_f64(_mm_andnot_pd(signmask, v));
-    std::uint64_t bits;
-    std::memcpy(&bits, x, sizeof bits);
+    const std::uint64_t bits = bits_of(*x);
     const std::uint64_t abits = bits & 0x7FFFFFFFFFFFFFFFu;
 
     // Below 2^-27 (subnormals and zero too), atan a = a - a^3/3 + ... lies within

@@ -24,9 +24,9 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "arctangent_coefficients.h"
+#include "bits.h"
 #include "doubledouble.h"
 
 namespace qfcdf {
@@ -70,18 +70,12 @@ constexpr double arctangent_below_small = 0x1.fffffffffffffp-8;
 // The bit operations on doubles are done in SSE2 registers: moved through the integer
 // registers, the double would go through memory on 32-bit x86, in two halves that a
 // load of the whole cannot be forwarded from, which stalls for tens of cycles.
-static inline double double_of_bits(std::uint64_t bits)
-{
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
+//
 // a with the bits of mask kept, and then those of set set.
 static inline double masked(double a, std::uint64_t mask, std::uint64_t set = 0)
 {
-    const __m128d kept = _mm_and_pd(_mm_set_sd(a), _mm_set_sd(double_of_bits(mask)));
-    return _mm_cvtsd_f64(_mm_or_pd(kept, _mm_set_sd(double_of_bits(set))));
+    const __m128d kept = _mm_and_pd(_mm_set_sd(a), _mm_set_sd(double_of(mask)));
+    return _mm_cvtsd_f64(_mm_or_pd(kept, _mm_set_sd(double_of(set))));
 }
 
 // hi + lo = a exactly with hi = a cut after its top 26 significant bits, so lo has at

@@ -6,18 +6,12 @@
 #define QFCDF_KERNEL_FOURTHROOT_MIDPOINT_H
 
 #include <cstdint>
-#include <cstring>
+
+#include "bits.h"
 
 namespace qfcdf {
 
 namespace fourthroot_detail {
-
-static inline std::uint64_t bits_of(double a)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    return bits;
-}
 
 // Integers of up to 256 bits as eight 32-bit limbs, least significant first.
 struct Wide {

@@ -17,7 +17,8 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
+
+#include "bits.h"
 
 #define QFCDF_AVX2 __attribute__((target("avx2")))
 
@@ -27,9 +28,7 @@ namespace avx2 {
 // Every lane the double with the given bits.
 QFCDF_AVX2 static inline __m256d bits_pd(std::uint64_t bits)
 {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return _mm256_set1_pd(d);
+    return _mm256_set1_pd(double_of(bits));
 }
 
 // Veltkamp's splitting (split in doubledouble.h).

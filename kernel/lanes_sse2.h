@@ -8,7 +8,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
+
+#include "bits.h"
 
 namespace qfcdf {
 namespace sse2 {
@@ -16,9 +17,7 @@ namespace sse2 {
 // Both lanes the double with the given bits.
 static inline __m128d bits_pd(std::uint64_t bits)
 {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return _mm_set1_pd(d);
+    return _mm_set1_pd(double_of(bits));
 }
 
 // Veltkamp's splitting (split in doubledouble.h).

@@ -15,11 +15,11 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "bits.h"
 #include "doubledouble.h"
 #include "sine.h"
 #include "sine_reduction.h"
@@ -34,23 +34,11 @@
 
 namespace {
 
+using qfcdf::bits_of;
+using qfcdf::double_of;
 using qfcdf::fast_two_sum;
 using qfcdf::two_product;
 using qfcdf::two_sum;
-
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double double_of(std::uint64_t b)
-{
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
 
 // |v|, by clearing the sign bit (in an SSE2 register where there is one).
 double magnitude(double v)

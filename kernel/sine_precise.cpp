@@ -26,8 +26,8 @@
 // exact value lies within 2^-150 |y| of a midpoint between doubles; the published hard
 // cases put the closest ones at 2^-113 |y| or farther.
 #include <cstdint>
-#include <cstring>
 
+#include "bits.h"
 #include "sine.h"
 #include "sine_reduction.h"
 #include "sine_tables.h"
@@ -143,17 +143,14 @@ double round_to_double(const Fixed& v)
     }
     const std::uint64_t b = (static_cast<std::uint64_t>(exponent + 1023) << 52) |
                             (mantissa & 0x000FFFFFFFFFFFFFu);
-    double y;
-    std::memcpy(&y, &b, sizeof y);
-    return y;
+    return qfcdf::double_of(b);
 }
 
 }  // namespace
 
 extern "C" void SINEPRECISE(double* y, const double* x)
 {
-    std::uint64_t b;
-    std::memcpy(&b, x, sizeof b);
+    const std::uint64_t b = qfcdf::bits_of(*x);
     const bool negative = (b >> 63) != 0;
     const int biased = static_cast<int>((b >> 52) & 0x7FF);
     if (biased == 0x7FF) {
