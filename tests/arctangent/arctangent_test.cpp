@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,24 +24,15 @@
 #endif
 
 #include "arctangent.h"
+#include "bits.h"
+#include "hard_cases.h"
 #include "kernelmath.h"
 #include "tally.h"
 
 namespace {
 
-std::uint64_t bits_of(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b)
-{
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
 std::string show(double d)
 {
@@ -69,51 +58,6 @@ struct Random {
     }
 };
 
-// A hexadecimal double as the hard-case file has it: [-]0x1.hhhp+e, 0x0.hhhp-1022, 0x1p+e.
-bool parse_hex(const std::string& text, double& d)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string s = negative || (!text.empty() && text[0] == '+') ? text.substr(1) : text;
-    if (s.size() < 5 || s[0] != '0' || s[1] != 'x' || (s[2] != '0' && s[2] != '1')) {
-        return false;
-    }
-    std::uint64_t significand = static_cast<std::uint64_t>(s[2] - '0');
-    std::size_t k = 3;
-    int digits = 0;
-    if (s[k] == '.') {
-        for (++k; k < s.size() && s[k] != 'p'; ++k, ++digits) {
-            const char c = s[k];
-            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (v < 0 || digits == 13) {
-                return false;
-            }
-            significand = significand * 16 + static_cast<std::uint64_t>(v);
-        }
-    }
-    if (k >= s.size() || s[k] != 'p') {
-        return false;
-    }
-    const int exponent = std::atoi(s.c_str() + k + 1);
-    significand <<= 4 * (13 - digits);
-    d = std::ldexp(static_cast<double>(significand), exponent - 52);
-    d = negative ? -d : d;
-    return true;
-}
-
-std::vector<double> read_hard_cases(const char* path)
-{
-    std::vector<double> cases;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        double d;
-        if (!line.empty() && line[0] != '#' && parse_hex(line, d)) {
-            cases.push_back(d);
-        }
-    }
-    return cases;
-}
-
 // N arguments: half with uniformly random bits (every binade of both signs equally, NaN
 // and Inf rarely), half log-uniform over 2^-30 <= |x| <= 2^56, where the fast path works.
 std::vector<double> random_arguments(std::uint64_t n, Random& random)
@@ -126,7 +70,7 @@ std::vector<double> random_arguments(std::uint64_t n, Random& random)
             const std::uint64_t exponent = 1023 - 30 + (random.next() % 87);
             b = (b & 0x800FFFFFFFFFFFFFu) | (exponent << 52);
         }
-        xs.push_back(from_bits(b));
+        xs.push_back(double_of(b));
     }
     return xs;
 }
@@ -137,11 +81,11 @@ std::vector<double> boundary_arguments()
 {
     std::vector<double> centres;
     for (std::uint64_t top = 1016u * 32; top < 1030u * 32; ++top) {
-        centres.push_back(from_bits(top << 47));                               // piece end
-        centres.push_back(from_bits((top << 47) | qfcdf::arctangent_point_middle));  // point
+        centres.push_back(double_of(top << 47));                               // piece end
+        centres.push_back(double_of((top << 47) | qfcdf::arctangent_point_middle));  // point
     }
     for (std::uint64_t e = 0; e < 2047; ++e) {
-        centres.push_back(from_bits(e << 52));
+        centres.push_back(double_of(e << 52));
     }
     std::vector<double> xs;
     for (const double c : centres) {
@@ -149,8 +93,8 @@ std::vector<double> boundary_arguments()
             const std::uint64_t b =
                 bits_of(c) + static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
             if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x7FF0000000000000u) {
-                xs.push_back(from_bits(b));
-                xs.push_back(-from_bits(b));
+                xs.push_back(double_of(b));
+                xs.push_back(-double_of(b));
             }
         }
     }
@@ -424,9 +368,9 @@ int main(int argc, char** argv)
 
     // The special values and the known values, either sign, on every path.
     {
-        const double inf = from_bits(0x7FF0000000000000u);
-        std::vector<double> xs = {0.0, -0.0, inf, -inf, from_bits(0x7FF8000000000000u),
-                                  from_bits(0xFFF4000000000001u), from_bits(0x7FEFFFFFFFFFFFFFu)};
+        const double inf = double_of(0x7FF0000000000000u);
+        std::vector<double> xs = {0.0, -0.0, inf, -inf, double_of(0x7FF8000000000000u),
+                                  double_of(0xFFF4000000000001u), double_of(0x7FEFFFFFFFFFFFFFu)};
         std::vector<double> want = {0.0, -0.0, qfcdf::half_pi_hi, -qfcdf::half_pi_hi,
                                     xs[4], xs[5], qfcdf::half_pi_hi};
         for (const Known& k : known_values) {

@@ -23,10 +23,14 @@
 #include <limits>
 #include <random>
 
+#include "bits.h"
 #include "fourthroot_midpoint.h"
 #include "kernelmath.h"
 
 namespace {
+
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
 struct TableCase {
     std::uint64_t b;
@@ -36,20 +40,6 @@ struct TableCase {
 const TableCase kTable[] = {
 #include "hard_cases.inc"
 };
-
-std::uint64_t bits_of(double a)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    return bits;
-}
-
-double from_bits(std::uint64_t bits)
-{
-    double a;
-    std::memcpy(&a, &bits, sizeof a);
-    return a;
-}
 
 class Checker {
 public:
@@ -210,7 +200,7 @@ int write_table(Checker& checker)
     }
     std::mt19937_64 random(2);
     for (std::uint64_t exponent = 0; exponent < 1024; ++exponent) {
-        const double b = from_bits(((exponent + 1023) << 52) | (random() >> 12));
+        const double b = double_of(((exponent + 1023) << 52) | (random() >> 12));
         row(checker.nearest_to_midpoint_power(checker.reference(b)));
     }
     return 0;
@@ -270,7 +260,7 @@ int main(int argc, char** argv)
 
     // The table the Windows builds check.
     for (const TableCase& c : kTable) {
-        const double b = from_bits(c.b);
+        const double b = double_of(c.b);
         if (bits_of(checker.reference(b)) != c.root) {
             checker.fail("hard_cases.inc holds a wrong root for", b);
         }
@@ -284,7 +274,7 @@ int main(int argc, char** argv)
     for (long long i = 0; i < count / 4; ++i) {
         const int E = static_cast<int>(random() % 256);
         const double y =
-            from_bits((static_cast<std::uint64_t>(E + 1023) << 52) | fraction(random));
+            double_of((static_cast<std::uint64_t>(E + 1023) << 52) | fraction(random));
         checker.check_with_neighbours(checker.nearest_to_midpoint_power(y), "random midpoint");
     }
 
@@ -294,7 +284,7 @@ int main(int argc, char** argv)
     for (long long i = 0; i < count / 16; ++i) {
         const int E = static_cast<int>(random() % 256);
         const double y =
-            from_bits((static_cast<std::uint64_t>(E + 1023) << 52) | fraction(random));
+            double_of((static_cast<std::uint64_t>(E + 1023) << 52) | fraction(random));
         const double nearest = checker.nearest_to_midpoint_power(y);
         double b = nearest;
         for (int step = 0; step < 3 && b > 1.0; ++step) {
@@ -309,7 +299,7 @@ int main(int argc, char** argv)
     // Random arguments over [1, DBL_MAX]: the binade uniformly, the significand uniformly.
     for (long long i = 0; i < count; ++i) {
         const std::uint64_t exponent = random() % 1024;
-        checker.check(from_bits(((exponent + 1023) << 52) | fraction(random)), "random");
+        checker.check(double_of(((exponent + 1023) << 52) | fraction(random)), "random");
     }
 
     return checker.finish();

@@ -20,27 +20,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bits.h"
+#include "hard_cases.h"
 #include "kernelmath.h"
 #include "tally.h"
 
 namespace {
 
-std::uint64_t bits_of(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
-double from_bits(std::uint64_t b)
+// Each argument followed by its negative.
+std::vector<double> with_either_sign(const std::vector<double>& arguments)
 {
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
+    std::vector<double> both;
+    for (const double x : arguments) {
+        both.push_back(x);
+        both.push_back(-x);
+    }
+    return both;
 }
 
 std::string show(double d)
@@ -67,52 +68,6 @@ struct Random {
         return z ^ (z >> 31);
     }
 };
-
-// A hexadecimal double as the hard-case files have it: [-]0x1.hhhp+e or 0x0.hhhp-1022.
-bool parse_hex(const std::string& text, double& d)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::string s = negative ? text.substr(1) : text;
-    if (s.size() < 5 || s[0] != '0' || s[1] != 'x' || (s[2] != '0' && s[2] != '1')) {
-        return false;
-    }
-    std::uint64_t significand = static_cast<std::uint64_t>(s[2] - '0');
-    std::size_t k = 3;
-    int digits = 0;
-    if (s[k] == '.') {
-        for (++k; k < s.size() && s[k] != 'p'; ++k, ++digits) {
-            const char c = s[k];
-            const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (v < 0 || digits == 13) {
-                return false;
-            }
-            significand = significand * 16 + static_cast<std::uint64_t>(v);
-        }
-    }
-    if (k >= s.size() || s[k] != 'p') {
-        return false;
-    }
-    const int exponent = std::atoi(s.c_str() + k + 1);
-    significand <<= 4 * (13 - digits);
-    d = std::ldexp(static_cast<double>(significand), exponent - 52);
-    d = negative ? -d : d;
-    return true;
-}
-
-std::vector<double> read_hard_cases(const char* path)
-{
-    std::vector<double> cases;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        double d;
-        if (!line.empty() && line[0] != '#' && parse_hex(line, d)) {
-            cases.push_back(d);
-            cases.push_back(-d);
-        }
-    }
-    return cases;
-}
 
 // FOURTHROOT's hard cases, {b, b^(1/4) correctly rounded} as bits (tests/fourthroot).
 struct FourthRootCase {
@@ -185,11 +140,11 @@ std::vector<double> random_arguments(std::uint64_t n, int low, int high, Random&
 {
     std::vector<double> xs;
     for (std::uint64_t k = 0; k < n; ++k) {
-        xs.push_back(from_bits(random.next()));
+        xs.push_back(double_of(random.next()));
         const std::uint64_t span = static_cast<std::uint64_t>(high - low);
         const std::uint64_t exponent =
             static_cast<std::uint64_t>(1023 + low) + random.next() % span;
-        xs.push_back(from_bits((random.next() & 0x800FFFFFFFFFFFFFu) | (exponent << 52)));
+        xs.push_back(double_of((random.next() & 0x800FFFFFFFFFFFFFu) | (exponent << 52)));
     }
     return xs;
 }
@@ -204,17 +159,17 @@ std::vector<double> edges(std::vector<double> points)
     std::vector<double> xs;
     for (const double c : points) {
         for (int d = -3; d <= 3; ++d) {
-            const double x = from_bits(bits_of(c) + static_cast<std::uint64_t>(
+            const double x = double_of(bits_of(c) + static_cast<std::uint64_t>(
                                                         static_cast<std::int64_t>(d)));
             xs.push_back(x);
             xs.push_back(-x);
         }
     }
-    const double inf = from_bits(0x7FF0000000000000u);
-    for (const double s : {0.0, -0.0, inf, -inf, from_bits(0x7FF8000000000000u),
-                           from_bits(0xFFF8000000000000u), from_bits(0x7FF4000000000001u),
-                           from_bits(0x0000000000000001u), from_bits(0x800FFFFFFFFFFFFFu),
-                           from_bits(0x7FEFFFFFFFFFFFFFu), from_bits(0xFFEFFFFFFFFFFFFFu)}) {
+    const double inf = double_of(0x7FF0000000000000u);
+    for (const double s : {0.0, -0.0, inf, -inf, double_of(0x7FF8000000000000u),
+                           double_of(0xFFF8000000000000u), double_of(0x7FF4000000000001u),
+                           double_of(0x0000000000000001u), double_of(0x800FFFFFFFFFFFFFu),
+                           double_of(0x7FEFFFFFFFFFFFFFu), double_of(0xFFEFFFFFFFFFFFFFu)}) {
         xs.push_back(s);
     }
     return xs;
@@ -280,7 +235,7 @@ int main(int argc, char** argv)
     // The arctangent: the lanes' own range is [2^-27, 2^53]; its table's pieces are
     // 2^-7 to 2^7.
     {
-        const std::vector<double> hard = read_hard_cases(files[0]);
+        const std::vector<double> hard = with_either_sign(read_hard_cases(files[0]));
         const std::vector<double> easy = random_arguments(count, -30, 56, random);
         std::string problems = hard.size() != 2 * 55193 ? "atan hard-case file missing or short; " : "";
         problems += check(arctangent, easy, "random arguments");
@@ -295,7 +250,7 @@ int main(int argc, char** argv)
     // The sine: the lanes' own range is [2^-26, 2^23); the hard cases reach the largest
     // exponents, which go to SINE's Payne-Hanek reduction.
     {
-        const std::vector<double> hard = read_hard_cases(files[1]);
+        const std::vector<double> hard = with_either_sign(read_hard_cases(files[1]));
         std::vector<double> easy = random_arguments(count, -28, 25, random);
         // The doubles nearest to multiples of pi/2 and of pi/512, where the reduced
         // argument is tiny.
@@ -321,7 +276,7 @@ int main(int argc, char** argv)
     {
         std::vector<double> hard;
         for (const FourthRootCase& c : fourthroot_hard_cases) {
-            hard.push_back(from_bits(c.b));
+            hard.push_back(double_of(c.b));
         }
         std::vector<double> easy = random_arguments(count, 0, 1023, random);
         for (double& b : easy) {

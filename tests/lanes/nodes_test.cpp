@@ -15,29 +15,18 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "imhofcdf.h"
+#include "bits.h"
 #include "kernelmath.h"
 #include "tally.h"
 
 namespace {
 
-std::uint64_t bits_of(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b)
-{
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
 struct Random {
     std::uint64_t state;
@@ -54,7 +43,7 @@ struct Random {
     double scaled(int low, int high)
     {
         const int e = low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-        const double magnitude = (1.0 + unit()) * from_bits(static_cast<std::uint64_t>(1023 + e) << 52);
+        const double magnitude = (1.0 + unit()) * double_of(static_cast<std::uint64_t>(1023 + e) << 52);
         return (next() & 1) != 0 ? -magnitude : magnitude;
     }
 };
@@ -111,8 +100,8 @@ int main()
     if (avx2 == 0) {
         std::printf("This CPU has no AVX2: the AVX2 path is not checked.\n");
     }
-    const double inf = from_bits(0x7FF0000000000000u);
-    const double nan = from_bits(0x7FF8000000000000u);
+    const double inf = double_of(0x7FF0000000000000u);
+    const double nan = double_of(0x7FF8000000000000u);
 
     // The problems. For each count of weights and of nodes, random ones of three kinds:
     // ordinary (weights around 1/m, h around 0.1, x near the mean), wide (weights and x

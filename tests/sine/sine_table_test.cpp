@@ -8,29 +8,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 
+#include "bits.h"
 #include "kernelmath.h"
 #include "sine.h"
 #include "tally.h"
 
 namespace {
 
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double double_of(std::uint64_t b)
-{
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
 // 16 hex digits from s on; false if they are not there.
 bool parse_bits(const char* s, std::uint64_t& out)

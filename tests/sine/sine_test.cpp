@@ -27,24 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "kernelmath.h"
 #include "sine.h"
 
 namespace {
 
-std::uint64_t bits_of(double v)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-double double_of(std::uint64_t b)
-{
-    double v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+using qfcdf::bits_of;
+using qfcdf::double_of;
 
 // sin x rounded to nearest binary64, subnormals included (MPFR's exponent range is set to
 // binary64's in main).
