@@ -15,7 +15,7 @@
 extern "C" void CPUHASAVX2(std::int32_t* yes)
 {
     *yes = 0;
-    const unsigned highest = __get_cpuid_max(0, nullptr);
+    const unsigned highest = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
     if (highest < 7) {
         return;
     }

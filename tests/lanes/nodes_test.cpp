@@ -125,7 +125,8 @@ int main()
                 q.h = kind < 2 ? 0.05 + 0.1 * random.unit() : random.scaled(-20, 10);
                 q.x = kind < 2 ? mean + random.scaled(-4, 1) : random.scaled(-30, 60);
                 if (kind == 4 && m > 0) {
-                    q.lambda[random.next() % static_cast<std::uint64_t>(m)] = 0.0;
+                    q.lambda[static_cast<std::size_t>(random.next() %
+                                                      static_cast<std::uint64_t>(m))] = 0.0;
                 }
                 if (kind == 5) {
                     const double specials[] = {0.0, -0.0, inf, -inf, nan};
@@ -135,7 +136,8 @@ int main()
                     case 1: q.h = v; break;
                     default:
                         if (m > 0) {
-                            q.lambda[random.next() % static_cast<std::uint64_t>(m)] = v;
+                            q.lambda[static_cast<std::size_t>(
+                                random.next() % static_cast<std::uint64_t>(m))] = v;
                         } else {
                             q.h = v;
                         }
