@@ -12,24 +12,7 @@ function failures = test_qfcdfparams(mexdir, params_values)
     'errors and identifiers',         @test_errors
     'help text',                      @() test_help(mexdir)
   };
-  failures = 0;
-  failed_tests = 0;
-  for i = 1:rows(tests)
-    try
-      bad = tests{i, 2}();
-    catch err
-      printf('  unexpected error: %s (%s)\n', err.message, err.identifier);
-      bad = 1;
-    end
-    if bad == 0
-      printf('ok    %s\n', tests{i, 1});
-    else
-      printf('FAIL  %s (%d)\n', tests{i, 1}, bad);
-      failed_tests = failed_tests + 1;
-    end
-    failures = failures + bad;
-  end
-  printf('%d passed, %d failed\n', rows(tests) - failed_tests, failed_tests);
+  failures = run_tests(tests);
 end
 
 function bad = check(ok, varargin)
