@@ -4,34 +4,18 @@
 // CASES and prints the bits of each answer as 16 hex digits, one line a case. A case is a
 // line "N x h lambda_1 ... lambda_m": N in decimal, the others as the 16 hex digits of
 // their bits. A plain program, so that it runs the Windows deliverables under Wine.
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hex_bits.h"
 #include "mexhost.h"
 #include "standin.h"
-
-namespace {
-
-bool parse_bits(const std::string& text, double* value)
-{
-    char* end = nullptr;
-    const std::uint64_t bits = std::strtoull(text.c_str(), &end, 16);
-    if (text.size() != 16 || *end != '\0') {
-        return false;
-    }
-    std::memcpy(value, &bits, sizeof bits);
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,11 +40,11 @@ int main(int argc, char** argv)
             double x = 0.0;
             double h = 0.0;
             std::vector<double> lambda;
-            bool ok = static_cast<bool>(fields >> N) && (fields >> text) && parse_bits(text, &x) &&
-                      (fields >> text) && parse_bits(text, &h);
+            bool ok = static_cast<bool>(fields >> N) && (fields >> text) && parse_bits(text.c_str(), &x) &&
+                      (fields >> text) && parse_bits(text.c_str(), &h);
             while (ok && fields >> text) {
                 double weight = 0.0;
-                ok = parse_bits(text, &weight);
+                ok = parse_bits(text.c_str(), &weight);
                 lambda.push_back(weight);
             }
             if (!ok) {
@@ -77,9 +61,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "mex_bits: case %d raised %s\n", number, result.id.c_str());
                 return 1;
             }
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, mxsRealData(result.outputs[0].get()), sizeof bits);
-            std::printf("%016" PRIx64 "\n", bits);
+            print_bits(*static_cast<const double*>(mxsRealData(result.outputs[0].get())));
+            std::printf("\n");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mex_bits: %s\n", e.what());

@@ -3,25 +3,13 @@
 // Calls IMHOFCDF natively with n nodes and prints the result's bits as 16 hex digits.
 // x, h and the weights are given as the 16 hex digits of their bits as well (Octave's
 // num2hex), so that the same doubles reach the kernel here and through qfcdf.mex.
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "hex_bits.h"
 #include "imhofcdf.h"
-
-static bool parse_bits(const char* text, double* value)
-{
-    char* end = nullptr;
-    const std::uint64_t bits = std::strtoull(text, &end, 16);
-    if (std::strlen(text) != 16 || *end != '\0') {
-        return false;
-    }
-    std::memcpy(value, &bits, sizeof bits);
-    return true;
-}
 
 int main(int argc, char** argv)
 {
@@ -52,8 +40,7 @@ int main(int argc, char** argv)
     double p = 0.0;
     IMHOFCDF(&p, &x, lambda.data(), &h, &n, &m);
 
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &p, sizeof bits);
-    std::printf("%016" PRIx64 "\n", bits);
+    print_bits(p);
+    std::printf("\n");
     return 0;
 }

@@ -3,32 +3,12 @@
 // Calls QFCDFPARAMS and prints h, N, bound and the status, the three doubles as the 16 hex
 // digits of their bits. The inputs are given the same way (Octave's num2hex), so that the
 // same doubles reach the routine here and qfcdfparams.m in Octave.
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "hex_bits.h"
 #include "qfcdfparams.h"
-
-static bool parse_bits(const char* text, double* value)
-{
-    char* end = nullptr;
-    const std::uint64_t bits = std::strtoull(text, &end, 16);
-    if (std::strlen(text) != 16 || *end != '\0') {
-        return false;
-    }
-    std::memcpy(value, &bits, sizeof bits);
-    return true;
-}
-
-static void print_bits(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    std::printf("%016" PRIx64, bits);
-}
 
 int main(int argc, char** argv)
 {
