@@ -16,6 +16,7 @@
 
 #include <cfloat>
 
+#include "binary64.h"
 #include "doubledouble.h"
 #include "fourthroot_midpoint.h"
 
@@ -23,13 +24,6 @@
 #include <emmintrin.h>
 #else
 #include <cmath>
-#endif
-
-#if defined(__FAST_MATH__)
-#error "the fourth root must not be compiled with -ffast-math or -Ofast"
-#endif
-#if FLT_EVAL_METHOD != 0
-#error "the fourth root needs binary64 arithmetic (on 32-bit x86: -msse2 -mfpmath=sse)"
 #endif
 
 namespace {

@@ -1,9 +1,10 @@
 #include "imhofcdf.h"
 
-#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "binary64.h"
 
 // QFCDF_SYSTEM_MATH=1 takes sin, atan and pow from the C++ standard library, as the
 // formula is written; otherwise the kernel's own correctly rounded routines, which give
@@ -16,15 +17,6 @@
 #else
 #include "imhofnodes.h"
 #include "kernelmath.h"
-#endif
-
-// The answer is defined to the last bit by binary64 arithmetic in the order written below.
-// Refuse to build under flags that would change it.
-#if defined(__FAST_MATH__)
-#error "the kernel must not be compiled with -ffast-math or -Ofast"
-#endif
-#if FLT_EVAL_METHOD != 0
-#error "the kernel needs binary64 arithmetic (on 32-bit x86: -msse2 -mfpmath=sse)"
 #endif
 
 // Imhof's formula for the lower tail, in the integration variable v:

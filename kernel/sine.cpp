@@ -13,24 +13,17 @@
 // sin x rounded to nearest. Otherwise (two arguments in 10^4) the precise path decides.
 #include "kernelmath.h"
 
-#include <cfloat>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "binary64.h"
 #include "bits.h"
 #include "doubledouble.h"
 #include "sine.h"
 #include "sine_reduction.h"
 #include "sine_tables.h"
-
-#if defined(__FAST_MATH__)
-#error "the kernel must not be compiled with -ffast-math or -Ofast"
-#endif
-#if FLT_EVAL_METHOD != 0
-#error "the kernel needs binary64 arithmetic (on 32-bit x86: -msse2 -mfpmath=sse)"
-#endif
 
 namespace {
 
