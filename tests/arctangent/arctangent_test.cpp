@@ -27,6 +27,7 @@
 #include "bits.h"
 #include "hard_cases.h"
 #include "kernelmath.h"
+#include "splitmix64.h"
 #include "tally.h"
 
 namespace {
@@ -46,21 +47,9 @@ bool same(double a, double b)
     return bits_of(a) == bits_of(b) || (a != a && b != b);
 }
 
-// SplitMix64: the same arguments on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-};
-
 // N arguments: half with uniformly random bits (every binade of both signs equally, NaN
 // and Inf rarely), half log-uniform over 2^-30 <= |x| <= 2^56, where the fast path works.
-std::vector<double> random_arguments(std::uint64_t n, Random& random)
+std::vector<double> random_arguments(std::uint64_t n, SplitMix64& random)
 {
     std::vector<double> xs;
     xs.reserve(static_cast<std::size_t>(n));
@@ -479,9 +468,9 @@ int main(int argc, char** argv)
         tally.record("boundaries", problems);
     }
 
-    // Random arguments over every binade, a million at a time.
+    // SplitMix64 arguments over every binade, a million at a time.
     {
-        Random random{seed};
+        SplitMix64 random{seed};
         std::uint64_t wrong = 0, sums_wrong = 0, in_range = 0, undecided = 0, precise_wrong = 0;
 #ifdef QFCDF_HAVE_MPFR
         std::uint64_t checked = 0, library_wrong = 0;

@@ -26,6 +26,7 @@
 #include "bits.h"
 #include "hard_cases.h"
 #include "kernelmath.h"
+#include "splitmix64.h"
 #include "tally.h"
 
 namespace {
@@ -56,18 +57,6 @@ bool same(double a, double b)
 {
     return bits_of(a) == bits_of(b);
 }
-
-// SplitMix64: the same arguments on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-};
 
 // FOURTHROOT's hard cases, {b, b^(1/4) correctly rounded} as bits (tests/fourthroot).
 struct FourthRootCase {
@@ -136,7 +125,7 @@ std::string check(const Function& f, const std::vector<double>& xs, const char* 
 
 // n arguments with uniformly random bits, and n log-uniform over [2^low, 2^high) with
 // either sign.
-std::vector<double> random_arguments(std::uint64_t n, int low, int high, Random& random)
+std::vector<double> random_arguments(std::uint64_t n, int low, int high, SplitMix64& random)
 {
     std::vector<double> xs;
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -230,7 +219,7 @@ int main(int argc, char** argv)
     const Function fourthroot{"fourth root", FOURTHROOT,
                               paths({"FOURTHROOTSSSE2", 2, FOURTHROOTSSSE2},
                                     {"FOURTHROOTSAVX2", 4, FOURTHROOTSAVX2})};
-    Random random{20261222};
+    SplitMix64 random{20261222};
 
     // The arctangent: the lanes' own range is [2^-27, 2^53]; its table's pieces are
     // 2^-7 to 2^7.

@@ -21,6 +21,7 @@
 #include "imhofcdf.h"
 #include "bits.h"
 #include "kernelmath.h"
+#include "splitmix64.h"
 #include "tally.h"
 
 namespace {
@@ -28,25 +29,21 @@ namespace {
 using qfcdf::bits_of;
 using qfcdf::double_of;
 
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, 1).
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-    // Either sign, magnitude 2^e with e uniform in [low, high].
-    double scaled(int low, int high)
-    {
-        const int e = low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
-        const double magnitude = (1.0 + unit()) * double_of(static_cast<std::uint64_t>(1023 + e) << 52);
-        return (next() & 1) != 0 ? -magnitude : magnitude;
-    }
-};
+// Uniform in [0, 1).
+double unit(SplitMix64& random)
+{
+    return static_cast<double>(random.next() >> 11) * 0x1p-53;
+}
+
+// Either sign, magnitude 2^e with e uniform in [low, high].
+double scaled(SplitMix64& random, int low, int high)
+{
+    const int e =
+        low + static_cast<int>(random.next() % static_cast<std::uint64_t>(high - low + 1));
+    const double magnitude =
+        (1.0 + unit(random)) * double_of(static_cast<std::uint64_t>(1023 + e) << 52);
+    return (random.next() & 1) != 0 ? -magnitude : magnitude;
+}
 
 // The node loop as the formula has it, one node and one call at a time.
 double per_node(double x, const std::vector<double>& lambda, double h, std::int32_t n)
@@ -108,7 +105,7 @@ int main()
     // over many binades, so that products overflow and angles are large), and with special
     // values in x, h or one weight.
     std::vector<Problem> problems;
-    Random random{20261222};
+    SplitMix64 random{20261222};
     const std::int32_t weight_counts[] = {0, 1, 2, 3, 4, 5, 7, 16, 64};
     std::vector<std::int32_t> node_counts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 38, 500};
     for (const std::int32_t m : weight_counts) {
@@ -118,12 +115,12 @@ int main()
                 q.n = n;
                 double mean = 0.0;
                 for (std::int32_t j = 0; j < m; ++j) {
-                    const double l = kind < 2 ? random.scaled(-1, 1) / m : random.scaled(-40, 40);
+                    const double l = kind < 2 ? scaled(random, -1, 1) / m : scaled(random, -40, 40);
                     q.lambda.push_back(l);
                     mean += l;
                 }
-                q.h = kind < 2 ? 0.05 + 0.1 * random.unit() : random.scaled(-20, 10);
-                q.x = kind < 2 ? mean + random.scaled(-4, 1) : random.scaled(-30, 60);
+                q.h = kind < 2 ? 0.05 + 0.1 * unit(random) : scaled(random, -20, 10);
+                q.x = kind < 2 ? mean + scaled(random, -4, 1) : scaled(random, -30, 60);
                 if (kind == 4 && m > 0) {
                     q.lambda[static_cast<std::size_t>(random.next() %
                                                       static_cast<std::uint64_t>(m))] = 0.0;
