@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "imhofcdf.h"
+#include "partial_answers.h"
 #include "problems.h"
 #include "qfcdfparams.h"
 
@@ -55,38 +56,12 @@ double kernel(const Case& c, double h, double N)
     return p;
 }
 
-// p after each of the first n nodes, in the kernel's operations and order.
-std::vector<double> partial_answers(const Case& c, double h, std::int64_t n)
-{
-    const double pi = 3.141592653589793;
-    std::vector<double> p(static_cast<std::size_t>(n) + 1, 0.5);
-    double u = h * 0.5, S = 0.0;
-    for (std::int64_t k = 1; k <= n; ++k) {
-        const double w = u + u;
-        double A = 0.0, B = 1.0;
-        for (double l : c.weights) {
-            const double t = l * w;
-            B = B * (t * t + 1.0);
-            A = A + std::atan(t);
-        }
-        const double rho = std::pow(B, 0.25);
-        S = S + std::sin(A * 0.5 - u * c.x) / ((static_cast<double>(k) - 0.5) * rho);
-        p[static_cast<std::size_t>(k)] = 0.5 - S / pi;
-        u = u + h;
-    }
-    return p;
-}
-
 // The fewest nodes from which the error stays within tol up to n.
 std::int64_t fewest(const Case& c, double h, std::int64_t n, double tol, double* check)
 {
-    const std::vector<double> p = partial_answers(c, h, n);
+    const std::vector<double> p = partial_answers(c.x, c.weights, h, n);
     *check = p[static_cast<std::size_t>(n)];
-    std::int64_t k = n;
-    while (k > 1 && std::fabs(p[static_cast<std::size_t>(k - 1)] - c.P) <= tol) {
-        --k;
-    }
-    return k;
+    return fewest_nodes(p, c.P, tol);
 }
 
 // Median time per call in microseconds of f, over batches long enough to be timed.

@@ -4,6 +4,7 @@
 // returned (h, N) must be within the returned bound, and the bound within tol.
 #include "qfcdfparams.h"
 #include "imhofcdf.h"
+#include "partial_answers.h"
 #include "real.h"
 
 #include <gtest/gtest.h>
@@ -295,33 +296,6 @@ TEST(ParamsChoice, ZeroWeightsMirrorImageAndExactNodes)
     }
 }
 
-}  // namespace
-
-namespace {
-
-// p after each of the first n nodes, in the kernel's operations and order (with the
-// standard library's sin, atan and pow), for the errors at every node count in one pass.
-std::vector<double> partial_answers(double x, const std::vector<double>& lambda, double h,
-                                    std::int64_t n)
-{
-    const double pi = 3.141592653589793;
-    std::vector<double> p(static_cast<std::size_t>(n) + 1, 0.5);
-    double u = h * 0.5, S = 0.0;
-    for (std::int64_t k = 1; k <= n; ++k) {
-        const double w = u + u;
-        double A = 0.0, B = 1.0;
-        for (double l : lambda) {
-            const double t = l * w;
-            B = B * (t * t + 1.0);
-            A = A + std::atan(t);
-        }
-        S = S + std::sin(A * 0.5 - u * x) / ((static_cast<double>(k) - 0.5) * std::pow(B, 0.25));
-        p[static_cast<std::size_t>(k)] = 0.5 - S / pi;
-        u = u + h;
-    }
-    return p;
-}
-
 // The rule's N + 1 against the fewest nodes that reach tol at its h (the smallest n from
 // which the error stays within tol up to the rule's n): at most twice, on the guide's
 // problems and chi-square cases in the bulk and either tail. The one known exception,
@@ -356,10 +330,7 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
             const std::vector<double> p = partial_answers(c.x, c.lambda, r.h, n);
             // The same sum as the kernel's, with the standard library's sin, atan and pow.
             ASSERT_NEAR(p.back(), kernel(c.x, c.lambda, r.h, r.N), 1e-12) << c.name;
-            std::int64_t fewest = n;
-            while (fewest > 1 && std::fabs(p[static_cast<std::size_t>(fewest - 1)] - c.P) <= tol) {
-                --fewest;
-            }
+            const std::int64_t fewest = fewest_nodes(p, c.P, tol);
             const double limit = tol == 1e-4 ? c.limit_at_1e4 : 2.0;
             EXPECT_LE(static_cast<double>(n), limit * static_cast<double>(fewest))
                 << c.name << " tol = " << tol << ": " << n << " nodes, fewest " << fewest;
