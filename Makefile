@@ -83,7 +83,7 @@ accuracy: deps
 	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	cmake --build --preset native -j $(JOBS)
 	ctest --test-dir build/native -L long -j $(JOBS) --output-on-failure
-	build/native/tests/sine/sine_test 100000000
+	build/native/tests/math/sine/sine_test 100000000
 
 # The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
 # that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one

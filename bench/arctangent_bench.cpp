@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernelmath.h"
+#include "elementary.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "floor.h"
-#include "kernelmath.h"
+#include "elementary.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "imhofcdf.h"
 #if !QFCDF_SYSTEM_MATH
-#include "kernelmath.h"
+#include "elementary.h"
 #endif
 
 #if !defined(__x86_64__) && !defined(__i386__)

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "kernelmath.h"
+#include "elementary.h"
 
 namespace {
 

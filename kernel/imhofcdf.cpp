@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "binary64.h"
+#include "common/binary64.h"
 
 // QFCDF_SYSTEM_MATH=1 takes sin, atan and pow from the C++ standard library, as the
 // formula is written; otherwise the kernel's own correctly rounded routines, which give
@@ -16,7 +16,7 @@
 #include <cmath>
 #else
 #include "imhofnodes.h"
-#include "kernelmath.h"
+#include "elementary.h"
 #endif
 
 // Imhof's formula for the lower tail, in the integration variable v:

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "arctangent_avx2.h"
+#include "arctangent/arctangent_avx2.h"
 #include "imhofnodes.h"
-#include "kernelmath.h"
+#include "elementary.h"
 
 namespace {
 

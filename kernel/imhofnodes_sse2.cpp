@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "arctangent_sse2.h"
+#include "arctangent/arctangent_sse2.h"
 #include "imhofnodes.h"
-#include "kernelmath.h"
+#include "elementary.h"
 
 namespace {
 

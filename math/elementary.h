@@ -1,0 +1,64 @@
+// The project's own elementary functions, for every routine of the system: each gives the
+// same bits in every build (native, Octave, both Windows DLLs) on the same arguments,
+// because each is computed in binary64 arithmetic exactly as written, with no call into a C
+// runtime's math. Each has a proven error bound, stated above its code and tested against
+// MPFR in tests/math/<function>/; the sine, the arctangent and the fourth root are
+// correctly rounded (round to nearest) for every binary64 argument. A function added here
+// takes a folder of its own in math/ (its scalar routine, its lanes, its tables), shares
+// only what is in math/common/, declares its routines in this header under the same rules,
+// and knows nothing of the routines that use it.
+//
+// Each takes its arguments by address and writes its result through the first. Special
+// values follow the C standard's sin, atan and pow(b, 0.25): sin(+-0) = +-0,
+// sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) = +-pi/2 rounded, atan(NaN) = NaN,
+// and the fourth root is meant for b >= 1, +Inf and NaN, with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
+//
+// The arctangent's lanes are also inline, for callers that keep their vectors in registers
+// across them: arctangent/arctangent_sse2.h and arctangent/arctangent_avx2.h.
+#ifndef QFCDF_MATH_ELEMENTARY_H
+#define QFCDF_MATH_ELEMENTARY_H
+
+#include <cstdint>
+
+// y = sin(x), correctly rounded.
+extern "C" void SINE(double* y, const double* x);
+
+// y = atan(x), correctly rounded.
+extern "C" void ARCTANGENT(double* y, const double* x);
+
+// y = b^(1/4), correctly rounded, for b >= 1, +Inf or NaN.
+extern "C" void FOURTHROOT(double* y, const double* b);
+
+// sum = 0 + atan(t[0]) + atan(t[1]) + ... + atan(t[m-1]), added in that order, each
+// arctangent correctly rounded: bit for bit the sum of ARCTANGENT over ascending j. The
+// arctangents are evaluated side by side. ARCTANGENTSUM chooses the widest path the CPU
+// offers and takes *wide from the caller: 1 when the AVX2 path may be used (see
+// CPUHASAVX2), 0 for the SSE2 path. The paths are also callable one by one, so that tests
+// run every path on any machine that has it.
+extern "C" void ARCTANGENTSUM(double* sum, const double* t, const std::int32_t* m,
+                              const std::int32_t* wide);
+extern "C" void ARCTANGENTSUMSSE2(double* sum, const double* t, const std::int32_t* m);
+extern "C" void ARCTANGENTSUMAVX2(double* sum, const double* t, const std::int32_t* m);
+
+// Lanes: y[k] = atan(x[k]) correctly rounded, for k = 0, 1 (SSE2) or k = 0 ... 3 (AVX2),
+// bit for bit ARCTANGENT on each. The AVX2 routine only where CPUHASAVX2 says so. Here
+// and in the other lane routines, y may be the argument's own array.
+extern "C" void ARCTANGENTSSSE2(double* y, const double* x);
+extern "C" void ARCTANGENTSAVX2(double* y, const double* x);
+
+// Lanes: y[k] = b[k]^(1/4), bit for bit FOURTHROOT on each, for k = 0, 1 (SSE2) or
+// k = 0 ... 3 (AVX2, only where CPUHASAVX2 says so).
+extern "C" void FOURTHROOTSSSE2(double* y, const double* b);
+extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
+
+// Lanes: y[k] = sin(x[k]), bit for bit SINE on each, for k = 0, 1 (SSE2) or k = 0 ... 3
+// (AVX2, only where CPUHASAVX2 says so).
+extern "C" void SINESSSE2(double* y, const double* x);
+extern "C" void SINESAVX2(double* y, const double* x);
+
+// yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
+// 0. It asks the CPU on each call and keeps nothing, so a caller asks it once per call,
+// not in its inner loop.
+extern "C" void CPUHASAVX2(std::int32_t* yes);
+
+#endif
