@@ -65,6 +65,12 @@ extern "C" void LOGARITHM(double* y, const double* x);
 // log1p(+Inf) = +Inf, and NaN for NaN and x < -1.
 extern "C" void LOGARITHM1P(double* y, const double* x);
 
+// y = e^x for every double x: within 0.507 ulp of e^x where that is normal, within 0.504
+// units of 2^-1074 where it is subnormal (gradual underflow, down to +0); +Inf where the
+// sum before scaling rounds to 2^1024 or more (e^x above DBL_MAX by more than about half an
+// ulp). e^+-0 = 1, e^+Inf = +Inf, e^-Inf = +0, NaN for NaN.
+extern "C" void EXPONENTIAL(double* y, const double* x);
+
 // yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
 // 0. It asks the CPU on each call and keeps nothing, so a caller asks it once per call,
 // not in its inner loop.

@@ -33,14 +33,24 @@ Scalar routine_named(const std::string& name)
     if (name == "log1p") {
         return LOGARITHM1P;
     }
+    if (name == "exp") {
+        return EXPONENTIAL;
+    }
     return nullptr;
 }
 
-// 2^(E - 52) for 2^E <= |v| < 2^(E+1), 2^-1074 for subnormal v: from the bits.
+// 2^(E - 52) for 2^E <= |v| < 2^(E+1), 2^-1074 for subnormal v: from the bits (a subnormal
+// itself for E < -1022 + 52).
 double ulp_of(double v)
 {
     const std::uint64_t biased = (bits_of(v) >> 52) & 0x7FF;
-    return biased <= 52 ? double_of(1) : double_of((biased - 52) << 52);
+    if (biased == 0) {
+        return double_of(1);
+    }
+    if (biased <= 52) {
+        return double_of(std::uint64_t{1} << (biased - 1));
+    }
+    return double_of((biased - 52) << 52);
 }
 
 std::string hex(double v)
