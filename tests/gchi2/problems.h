@@ -114,16 +114,16 @@ inline Problem problem(std::uint64_t seed, std::uint64_t index)
     };
     const int kmode = static_cast<int>(g.below(4));
     if (kmode == 0) {
-        p.k.assign(n, 1.0);
+        p.k.assign(static_cast<std::size_t>(n), 1.0);
     } else if (kmode == 1) {
-        p.k.assign(n, dof());
+        p.k.assign(static_cast<std::size_t>(n), dof());
     } else {
         for (int j = 0; j < n; ++j) {
             p.k.push_back(dof());
         }
     }
     if (g.below(2) == 0) {
-        p.lambda.assign(n, 0.0);
+        p.lambda.assign(static_cast<std::size_t>(n), 0.0);
     } else {
         for (int j = 0; j < n; ++j) {
             p.lambda.push_back(g.below(2) == 0 ? 0.0 : static_cast<double>(g.below(12801)) / 256.0);
