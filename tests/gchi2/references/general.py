@@ -22,9 +22,11 @@ Two paths are used; a reference is kept only when their integrals agree:
 
   A. the hyperbola z = c + sigma a (cosh u - 1) + i b sinh u (Weideman and Trefethen,
      "Parabolic and hyperbolic contours for computing the Bromwich integral", Math. Comp.
-     76 (2007)), vertical at c, asymptotic angle alpha from the vertical (pi/4 when s = 0,
-     pi/8 when s > 0, so that s^2 z^2 / 2 decays too), b = 1/sqrt(K''(c) + 1/c^2), a = b tan alpha;
-  B. the hyperbola of another angle and width: pi/6 (s = 0) or pi/12 (s > 0), b' = 0.8 b.
+     76 (2007)), vertical at c, asymptotic angle alpha from the vertical: pi/4, or pi/8 when
+     s > 0 (so that s^2 z^2 / 2 decays too) or when the path bends towards the pole at 0
+     (sigma c < 0: it must pass high over the imaginary axis, where the integrand can be far
+     larger than at c); b = 1/sqrt(K''(c) + 1/c^2), a = b tan alpha;
+  B. the hyperbola of another angle and width: pi/6, or pi/12 in the two cases above; b' = 0.8 b.
      (An asymptotically horizontal path, Talbot-like, was tried and dropped: it passes too
      near the branch points 1/(2 w_j) strung along the real axis on the side it goes to.)
 
@@ -39,7 +41,7 @@ in double precision. The two paths differ in their nodes, their truncation and t
 discretisation errors. K itself, and the handling of the pole, are checked by
 `--check-exact` (the inversion at the cases of exact.txt, against their closed forms) and
 `--check-sides` (the integral through the crossing point on the other side of the pole: the
-two tails add up to 1).
+two tails add up to 1) and `--check-terms` (the grouped logarithms against each term's own).
 
 The problems come from SplitMix64 and exact operations only (see problem()), so that the C++
 twin, tests/gchi2/problems.h, draws the same bits: 1 to 1000 terms (uniform within an
@@ -62,6 +64,7 @@ another point.
     /usr/bin/python3 tests/gchi2/references/general.py --hash 1000      # the parameters' hash
     /usr/bin/python3 tests/gchi2/references/general.py --check-exact exact.txt
     /usr/bin/python3 tests/gchi2/references/general.py --check-sides general-1000.txt
+    /usr/bin/python3 tests/gchi2/references/general.py --check-terms 200
 """
 
 import argparse
@@ -428,7 +431,9 @@ def paths(law, x, c):
     K2 = law.real(c)[2]
     b = 1 / gmpy2.sqrt(K2 + 1 / (c * c))
     sigma = 1 if x >= law.offset else -1
-    if law.has_s:
+    # A path that bends towards the pole's side must pass over it high enough: the integrand
+    # near the imaginary axis can be far larger than at c.
+    if law.has_s or sigma * c < 0:
         return ((hyperbola(c, sigma, b, math.pi / 8), mpfr(0.5)),
                 (hyperbola(c, sigma, b * mpfr("0.8"), math.pi / 12), mpfr(0.5)))
     return ((hyperbola(c, sigma, b, math.pi / 4), mpfr(0.5)),
@@ -585,6 +590,7 @@ def main():
     ap.add_argument("--check-exact")
     ap.add_argument("--one", type=int)
     ap.add_argument("--check-sides")
+    ap.add_argument("--check-terms", type=int)
     ap.add_argument("--join", nargs="+", metavar="FILE",
                     help="write to --out the lines of these files, in order, under one header")
     args = ap.parse_args()
@@ -596,6 +602,8 @@ def main():
         return check_exact(args.check_exact)
     if args.check_sides:
         return check_sides(args.check_sides)
+    if args.check_terms:
+        return check_terms(args.check_terms)
     if args.join:
         return join(args.join, args.out)
     if args.one is not None:
@@ -669,9 +677,39 @@ def check_sides(path):
     print("%d points: the tails add up to 1, and the densities agree, to %.1f digits" % (count, worst))
 
 
+def check_terms(count):
+    """K(z) - x z as exponent() takes it (one log for each distinct k, its branch followed in
+    double precision) against the sum of the terms' own logs, along path A of the first
+    count problems of the file general-1000.txt."""
+    import struct
+    worst = mpfr(0)
+    for raw in open("general-1000.txt"):
+        if raw.startswith("#"):
+            continue
+        f = raw.split()
+        index = int(f[0])
+        if index >= count:
+            break
+        w, k, lam, s, offset = problem(SEED, index)[0]
+        law = Law(w, k, lam, s, offset)
+        x = mpfr(struct.unpack("<d", struct.pack("<Q", int(f[2], 16)))[0])
+        c = crossing(law, x, 1 if f[1] == "upper" else -1)
+        (pa, _), _ = paths(law, x, c)
+        for u in [0.25, 1, 2, 3, 5, 8]:
+            z, _ = pa(mpfr(u))
+            direct = mpc(0)
+            for wj, kj, lj in zip(w, k, lam):
+                a = 1 - 2 * mpfr(wj) * z
+                direct += -mpfr(kj) / 2 * gmpy2.log(a) + mpfr(lj) * mpfr(wj) * z / a
+            direct += mpfr(s) ** 2 * z * z / 2 + (mpfr(offset) - x) * z
+            worst = max(worst, abs(law.exponent(z, x) - direct) / max(1, abs(direct)))
+    print("%d problems: the grouped logs and the terms' own agree to %.1e (relative)" % (count, worst))
+
+
 def check_exact(path):
     """The inversion integral at the cases of exact.txt, against their closed forms."""
     worst = 99.0
+    count = 0
     for raw in open(path):
         if raw.startswith("#") or not raw.strip():
             continue
@@ -684,19 +722,29 @@ def check_exact(path):
         w = [float(v) for v in f[12:12 + 3 * n:3]]
         k = [float(v) for v in f[13:13 + 3 * n:3]]
         lam = [float(v) for v in f[14:14 + 3 * n:3]]
-        law = Law(w, k, lam, s, offset)
-        try:
-            z0, c, side, P, dens, digits, stats = references(law, mpfr(x))
-        except Failed as e:
-            print("%-28s failed: %s" % (name, e))
-            continue
-        if (side > 0) != (tail == "upper"):
-            P = 1 - P
-        dP = abs(gmpy2.log(P) - logP)
-        df = abs(gmpy2.log(dens) - logf)
-        d = min(50.0, -math.log10(float(max(dP, df)) + 1e-60))
-        worst = min(worst, d)
-        print("%-28s %-5s paths %.1f, exact %.1f digits" % (name, tail, digits, d), flush=True)
+        count += 1
+        # every fourth case once more with an offset, the point moved with it
+        shifts = [0.0] if count % 4 else [0.0, -3.25 * max(abs(v) for v in w)]
+        for shift in shifts:
+            with gmpy2.local_context(precision=4200):
+                moved = mpfr(x) + mpfr(shift)
+                exact = mpfr(moved, PREC) == moved
+            if not exact:
+                continue   # x + shift is not a number of PREC bits
+            law = Law(w, k, lam, s, offset + shift)
+            try:
+                z0, c, side, P, dens, digits, stats = references(law, mpfr(x) + mpfr(shift))
+            except Failed as e:
+                print("%-28s failed: %s" % (name, e))
+                continue
+            if (side > 0) != (tail == "upper"):
+                P = 1 - P
+            dP = abs(gmpy2.log(P) - logP)
+            df = abs(gmpy2.log(dens) - logf)
+            d = min(50.0, -math.log10(float(max(dP, df)) + 1e-60))
+            worst = min(worst, d)
+            print("%-28s %-5s %s paths %.1f, exact %.1f digits" % (
+                name, tail, "offset %g" % shift if shift else "", digits, d), flush=True)
     print("worst agreement with the closed forms: %.1f digits" % worst)
 
 
