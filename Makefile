@@ -65,6 +65,17 @@ show: dist
 	  $$run build/win$$w/bin/mexhost.exe dist/qfcdf.mexw$$w 3.84 1 0.1 499; \
 	  $$run --stop; \
 	done
+	@echo; echo "The upper tail q = gchi2cdf(400, [6 3 1], 'upper'), exactly 5.026130138876498e-16:"
+	@printf 'native:  '; build/native/host/mexhost build/native/mex/gchi2cdf.mexa64 400 6,3,1 "'upper'"
+	@octave-cli --norc --quiet --no-history --no-window-system --eval \
+	  "addpath('dist'); printf('octave:  gchi2cdf(400, [6 3 1], ''upper'') = %.17g\n', gchi2cdf(400, [6 3 1], 'upper'))"
+	@set -e; for w in 64 32; do \
+	  run=build/win$$w/bin/wine-run; \
+	  $$run --boot >/dev/null 2>&1; \
+	  printf 'win%s:   ' $$w; \
+	  $$run build/win$$w/bin/mexhost.exe dist/gchi2cdf.mexw$$w 400 6,3,1 "'upper'"; \
+	  $$run --stop; \
+	done
 
 test: $(addprefix test-,$(TEST_PRESETS))
 
