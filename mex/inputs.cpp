@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +52,23 @@ void MEXVALUE(char* text, const std::int32_t* size, const double* value)
     }
 }
 
+void MEXDIMENSIONS(char* text, const std::int32_t* size, mxArray* const* input)
+{
+    if (*size < 1) {
+        return;
+    }
+    const std::size_t room = static_cast<std::size_t>(*size);
+    const MXSIZE ndims = MXGETNUMBEROFDIMENSIONS(input);
+    const auto* dims = MXGETDIMENSIONS(input);
+    text[0] = '\0';
+    std::size_t used = 0;
+    for (MXSIZE i = 0; i < ndims && used < room; ++i) {
+        const int written = std::snprintf(text + used, room - used, "%s%.17g", i > 0 ? "-by-" : "",
+                                          static_cast<double>(dims[i]));
+        used += written > 0 ? static_cast<std::size_t>(written) : room;
+    }
+}
+
 MXSIZE MEXELEMENTS(mxArray* const* input)
 {
     return MXGETM(input) * MXGETN(input);
@@ -75,14 +93,24 @@ void MEXREQUIREDOUBLE(const char* function, const std::int32_t* position, const 
 
 std::int32_t MEXOPTIONNAME(char* text, const std::int32_t* size, mxArray* const* input)
 {
-    text[0] = '\0';
-    if (*size < 1 || MXISCHAR(input) != 1) {
+    if (*size < 1) {
+        return 0;
+    }
+    std::memset(text, 0, static_cast<std::size_t>(*size));
+    if (MXISCHAR(input) != 1) {
         return 0;
     }
     const MXSIZE length = *size;
     if (MXGETSTRING(input, text, &length) != 0) {
         text[0] = '\0';
         return 0;
+    }
+    // A NUL among the characters would end the text early ('log' and a NUL would be 'log'):
+    // each is shown as '?', as the stand-in shows a character outside ASCII, and matches no
+    // name. The text fitted, so its characters are fewer than *size.
+    const std::size_t characters = static_cast<std::size_t>(MEXELEMENTS(input));
+    for (std::size_t n = std::strlen(text); n < characters; n = std::strlen(text)) {
+        text[n] = '?';
     }
     for (char* c = text; *c != '\0'; ++c) {
         if (*c >= 'A' && *c <= 'Z') {

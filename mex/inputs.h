@@ -25,6 +25,9 @@ void MEXWARNING(const char* function, const char* id, const char* fmt, ...)
 // significant digits (enough to tell which of the values a user types it is).
 void MEXVALUE(char* text, const std::int32_t* size, const double* value);
 
+// The array's dimensions as the messages show them: "2-by-3", "2-by-1-by-4" (cut to *size).
+void MEXDIMENSIONS(char* text, const std::int32_t* size, mxArray* const* input);
+
 // The number of elements of the array.
 MXSIZE MEXELEMENTS(mxArray* const* input);
 
@@ -33,8 +36,8 @@ MXSIZE MEXELEMENTS(mxArray* const* input);
 void MEXREQUIREDOUBLE(const char* function, const std::int32_t* position, const char* name,
                       mxArray* const* input);
 
-// The text of a char array of at most *size - 1 characters, in lower case, in text;
-// 1 when the input is such an array, else 0 (text is then empty).
+// The text of a char array of at most *size - 1 characters, in lower case, in text, a NUL
+// among them shown as '?'; 1 when the input is such an array, else 0 (text is then empty).
 std::int32_t MEXOPTIONNAME(char* text, const std::int32_t* size, mxArray* const* input);
 
 // A new real double array of the input's dimensions, zero-filled; raises

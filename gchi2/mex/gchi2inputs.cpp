@@ -36,21 +36,26 @@ const double* vector(const char* function, mxArray** prhs, std::int32_t index, M
     const MXSIZE rows = MXGETM(input);
     const MXSIZE columns = MXGETN(input);
     if (rows != 1 && columns != 1 && rows * columns != 0) {
+        char dims[64];
+        const std::int32_t room = sizeof dims;
+        MEXDIMENSIONS(dims, &room, input);
         MEXERROR(function, "notVector",
-                 "input %d (%s) is a %.17g-by-%.17g array; it must be a vector (a row or a "
-                 "column).",
-                 static_cast<int>(position), name, static_cast<double>(rows),
-                 static_cast<double>(columns));
+                 "input %d (%s) is a %s array; it must be a vector (a row or a column).",
+                 static_cast<int>(position), name, dims);
     }
     *count = rows * columns;
     return MXGETPR(input);
 }
 
-// Input index + 1 as a checked finite scalar.
+// Input index + 1 as a checked finite scalar: an array of any other size, a matrix too, is
+// not a scalar.
 double scalar(const char* function, mxArray** prhs, std::int32_t index)
 {
-    MXSIZE count = 0;
-    const double* data = vector(function, prhs, index, &count);
+    const std::int32_t position = index + 1;
+    mxArray* const* input = &prhs[index];
+    MEXREQUIREDOUBLE(function, &position, input_names[index], input);
+    const MXSIZE count = MEXELEMENTS(input);
+    const double* data = MXGETPR(input);
     if (count != 1) {
         MEXERROR(function, "notScalar", "input %d (%s) has %.17g elements; it must be a scalar.",
                  static_cast<int>(index + 1), input_names[index], static_cast<double>(count));

@@ -68,6 +68,14 @@ Array num(double v) { return standin::scalar(v); }
 Array none() { return standin::full(MXS_DOUBLE, {0, 0}); }
 Array text(const char* t) { return standin::text(t); }
 
+// 'log' followed by a NUL character: not the option 'log'.
+Array nul_log()
+{
+    Array a = standin::text("log?");
+    static_cast<std::uint16_t*>(mxsRealData(a.get()))[3] = 0;
+    return a;
+}
+
 std::vector<double> values(const mxArray* a)
 {
     const std::vector<std::int64_t> dims = standin::dimensions(a);
@@ -286,6 +294,16 @@ int main(int argc, char** argv)
             {"w a matrix", [] { return Call{args(num(1.0), standin::doubles({2, 2}, {1, 2, 3, 4})),
                                             1}; },
              "gchi2cdf:notVector", "input 2 (w) is a 2-by-2 array"},
+            {"k 3-dimensional",
+             [] { return Call{args(num(1.0), row({1, 2}), standin::doubles({2, 1, 2}, {1, 2, 3, 4})),
+                                   1}; },
+             "gchi2cdf:notVector", "input 3 (k) is a 2-by-1-by-2 array"},
+#if UINTPTR_MAX > 0xFFFFFFFFu
+            // Over an address range that faults on any read: refused from its size alone.
+            {"w of 2^31 elements",
+             [] { return Call{args(num(1.0), standin::unbacked(2147483648LL, 1)), 1}; },
+             "gchi2cdf:tooManyTerms", "input 2 (w) has 2147483648 elements"},
+#endif
             {"w NaN", [=] { return Call{args(num(1.0), row({1.0, nan})), 1}; },
              "gchi2cdf:notFinite", "element 2 equal to NaN"},
             {"k of another length", [] { return Call{args(num(1.0), row({1, 2}), row({1, 2, 3})),
@@ -307,11 +325,17 @@ int main(int argc, char** argv)
             {"s a vector", [] { return Call{args(num(1.0), num(1.0), none(), none(), row({1, 2})),
                                             1}; },
              "gchi2cdf:notScalar", "input 5 (s) has 2 elements"},
+            {"offset a matrix",
+             [] { return Call{args(num(1.0), num(1.0), none(), none(), none(),
+                                   standin::doubles({2, 2}, {1, 2, 3, 4})), 1}; },
+             "gchi2cdf:notScalar", "input 6 (offset) has 4 elements"},
             {"offset NaN", [=] { return Call{args(num(1.0), num(1.0), none(), none(), none(),
                                                   num(nan)), 1}; },
              "gchi2cdf:notFinite", "input 6 (offset) is NaN"},
             {"an unknown option", [] { return Call{args(num(1.0), num(1.0), text("lower")), 1}; },
              "gchi2cdf:option", "input 3 is 'lower'"},
+            {"an option with a NUL", [] { return Call{args(num(1.0), num(1.0), nul_log()), 1}; },
+             "gchi2cdf:option", "input 3 is 'log?'"},
             {"a number among the options",
              [] { return Call{args(num(1.0), num(1.0), text("upper"), num(2.0)), 1}; },
              "gchi2cdf:option", "input 4 is of class double"},
