@@ -96,16 +96,21 @@ accuracy: deps
 	ctest --test-dir build/native -L long -j $(JOBS) --output-on-failure
 	build/native/tests/math/sine/sine_test 100000000
 
-# The fuzzer of MEXFUNCTION for FUZZ_SECONDS (`make test` runs it for 30 seconds). Inputs
-# that reach new code are kept in build/fuzz/tests/fuzz/run/corpus for the next run; one
+# The fuzzers of qfcdf's and gchi2cdf's MEXFUNCTION, each for FUZZ_SECONDS (`make test`
+# runs each for 30 seconds). Inputs that reach new code are kept in
+# build/fuzz/tests/fuzz/run/corpus (qfcdf's) and run-gchi2cdf/corpus for the next run; one
 # that fails is left beside it as crash-<hash>, to be replayed with
-# `build/fuzz/tests/fuzz/fuzz_mexfunction FILE`.
+# `build/fuzz/tests/fuzz/fuzz_mexfunction FILE` (or fuzz_gchi2cdf).
 FUZZ_SECONDS ?= 600
+FUZZ_RUN := build/fuzz/tests/fuzz
 fuzz: build-fuzz
-	mkdir -p build/fuzz/tests/fuzz/run/corpus
-	build/fuzz/tests/fuzz/fuzz_mexfunction -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-	  -artifact_prefix=build/fuzz/tests/fuzz/run/ -max_total_time=$(FUZZ_SECONDS) \
-	  build/fuzz/tests/fuzz/run/corpus tests/fuzz/corpus
+	mkdir -p $(FUZZ_RUN)/run/corpus $(FUZZ_RUN)/run-gchi2cdf/corpus
+	$(FUZZ_RUN)/fuzz_mexfunction -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_RUN)/run/ -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_RUN)/run/corpus tests/fuzz/corpus
+	$(FUZZ_RUN)/fuzz_gchi2cdf -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_RUN)/run-gchi2cdf/ -max_total_time=$(FUZZ_SECONDS) \
+	  $(FUZZ_RUN)/run-gchi2cdf/corpus tests/fuzz/corpus_gchi2cdf
 
 # The accuracy guide's error table (docs/accuracy/errors.md, errors.dat) and plot
 # (docs/accuracy/accuracy.png), from the kernel against the checked-in reference values.

@@ -65,8 +65,9 @@ def typical():
     return [scalar(3.84), scalar(1.0), scalar(0.1), scalar(499.0)]
 
 
-def replaced(position, value):
-    inputs = typical()
+def replaced(position, value, inputs=typical):
+    """The inputs that the function inputs makes, with value at position (from 1)."""
+    inputs = inputs()
     inputs[position - 1] = value
     return inputs
 
@@ -136,18 +137,23 @@ def seeds():
         yield f"value-N-{label}", call(replaced(4, scalar(value)))
 
 
-def main():
-    if os.path.isdir(CORPUS):
-        shutil.rmtree(CORPUS)
-    os.makedirs(CORPUS)
+def write(corpus, named_seeds):
+    """Replaces the files of the folder corpus with the seeds, one file each by its name."""
+    if os.path.isdir(corpus):
+        shutil.rmtree(corpus)
+    os.makedirs(corpus)
     names = set()
-    for name, data in seeds():
+    for name, data in named_seeds:
         if name in names:
             raise ValueError(f"seed {name} twice")
         names.add(name)
-        with open(os.path.join(CORPUS, name), "wb") as f:
+        with open(os.path.join(corpus, name), "wb") as f:
             f.write(data)
-    print(f"{len(names)} seeds in {CORPUS}")
+    print(f"{len(names)} seeds in {corpus}")
+
+
+def main():
+    write(CORPUS, seeds())
 
 
 if __name__ == "__main__":
