@@ -1,19 +1,31 @@
 #!/usr/bin/env python3
-"""Every deliverable gives the same bits: one table of random cases through the native
-qfcdf.mexa64 (stand-in host), qfcdf.mex in Octave, and qfcdf.mexw64 and qfcdf.mexw32
-under Wine (stand-in host built for Windows).
+"""Every deliverable gives the same bits: a table of random calls of each function through
+its native .mexa64 (stand-in host), its .mex in Octave, and its .mexw64 and .mexw32 under
+Wine (stand-in host built for Windows). What each call gave, outputs to the last bit, the
+error or the warning with its identifier and message, must be the same in every build.
 
-  same_bits.py WORK NATIVE_MEX_BITS NATIVE_MEX OCTAVE_CLI OCTAVE_MEX_DIR SCRIPT_DIR
-               WINDOWS_BUILD...
+  same_bits.py WORK MEX_BITS OCTAVE_CLI OCTAVE_MEX_DIR SCRIPT_DIR NAME=NATIVE_MEX...
+               [--windows WINDOWS_BUILD...]
 
-Each WINDOWS_BUILD is a build tree of a Windows preset, with bin/wine-run,
-bin/mex_bits.exe and the deliverable bin/qfcdf.mexw64 or bin/qfcdf.mexw32. The cases
-(written to WORK/cases.txt) mix weight counts from 0 to 64 of both signs and sizes from
-1e-2 to 1e2, x in the bulk of Q, in both tails and huge (up to 1e290, so that the sine's
-argument is huge too), h from 1e-3 to 1 and N from 0 to 3000. Prints the number of
-cases on which each build agrees with the native one; exits 1 on any difference, 77
-(skipped) when a Windows build is missing.
+MEX_BITS is the native mex_bits, OCTAVE_MEX_DIR the folder of the Octave .mex files, each
+NAME=NATIVE_MEX a function and its native library. Each WINDOWS_BUILD is a build tree of a
+Windows preset, with bin/wine-run, bin/mex_bits.exe and each function's bin/NAME.mexw64 or
+bin/NAME.mexw32. The calls (written to WORK/NAME-calls.txt, in the form mex_bits.cpp
+describes) are:
+
+- qfcdf: weight counts from 0 to 64 of both signs and sizes from 1e-2 to 1e2, x in the bulk
+  of Q, in both tails and huge (up to 1e290, so that the sine's argument is huge too), h
+  from 1e-3 to 1 and N from 0 to 3000;
+- gchi2cdf: x of several shapes in the bulk, the tails and at special values; up to 40
+  weights of either sign, k and lambda left out, [], scalars or one per weight, s and the
+  offset; 'upper' and 'log' in any case, RelTol and AbsTol; one output, two, none or
+  three; and a tenth of the calls with an input the function refuses, whose messages show
+  values.
+
+Prints, for each function and build, the number of calls on which it agrees with the native
+build; exits 1 on any difference, 77 (skipped) when a Windows build is missing.
 """
+import argparse
 import math
 import os
 import random
@@ -26,9 +38,23 @@ def hex_bits(value):
     return "%016x" % struct.unpack("<Q", struct.pack("<d", value))[0]
 
 
-def make_cases(count, seed):
+def doubles(values, dims=None):
+    """A double array as a call writes it: dimensions (a column by default), then bits."""
+    dims = dims if dims is not None else (len(values), 1)
+    return "x".join(map(str, dims)) + ":" + ",".join(hex_bits(v) for v in values)
+
+
+def scalar(value):
+    return doubles([value], (1, 1))
+
+
+def call(nlhs, inputs):
+    return " ".join([str(nlhs)] + inputs)
+
+
+def qfcdf_calls(count, seed):
     rng = random.Random(seed)
-    cases = []
+    calls = []
     for _ in range(count):
         m = rng.choice([0, 1, 1, 2, 3, 4, 5, 8, 16, 32, 64, rng.randint(0, 64)])
         weights = []
@@ -53,8 +79,85 @@ def make_cases(count, seed):
             x = side * 10.0 ** rng.uniform(15.0, 290.0)      # huge sine arguments
         h = 10.0 ** rng.uniform(-3.0, 0.0)
         N = rng.choice([0, 1, 10, 99, 499, 999, int(10.0 ** rng.uniform(0.0, 3.5))])
-        cases.append((N, x, h, weights))
-    return cases
+        calls.append(call(1, [scalar(x), doubles(weights), scalar(h), scalar(float(N))]))
+    return calls
+
+
+# Shapes of x without trailing singleton dimensions, which Octave drops.
+X_SHAPES = [(1, 1), (1, 1), (1, 1), (1, 3), (4, 1), (2, 3), (1, 1, 4), (2, 2, 2), (0, 0),
+            (1, 0), (0, 3)]
+# Inputs gchi2cdf refuses, each with a value its message shows: a positional input (its
+# position from 1 and its value), or options added at the end.
+REFUSED_INPUTS = [(2, [1.0, math.inf]), (3, [-0.001]), (3, [0.0]), (4, [-123456.789]),
+                  (5, [-1e-05]), (5, [1.0, 2.0]), (6, [math.nan]),
+                  (3, [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0])]
+REFUSED_OPTIONS = [["'lower'"], ["'RelTol'", scalar(1.5)], ["'AbsTol'", scalar(-1e-20)],
+                   ["'RelTol'"], ["'log'", "'RelTol'", scalar(0.0)]]
+
+
+def gchi2cdf_calls(count, seed):
+    rng = random.Random(seed)
+
+    def dof():
+        return float(rng.randint(1, 5)) if rng.random() < 0.5 else 10.0 ** rng.uniform(-1, 1.5)
+
+    def noncentrality():
+        return 0.0 if rng.random() < 0.3 else 10.0 ** rng.uniform(-2, 1.5)
+
+    calls = []
+    for _ in range(count):
+        m = rng.choice([0, 1, 1, 2, 3, 4, 6, 8, rng.randint(0, 40)])
+        weights = []
+        for _ in range(m):
+            size = 10.0 ** rng.uniform(-2.0, 2.0)
+            weights.append(0.0 if rng.random() < 0.03 else size if rng.random() < 0.7 else -size)
+        # k, lambda, s and offset: left out (None), [], or values.
+        k = rng.choice([None, [], [dof()], [dof() for _ in range(m)]])
+        lam = rng.choice([None, [], [noncentrality()], [noncentrality() for _ in range(m)]])
+        s = rng.choice([None, [], [0.0], [10.0 ** rng.uniform(-2, 1)]])
+        offset = rng.choice([None, [], [rng.uniform(-10, 10)]])
+
+        # x about where Q lies: its mean and spread, roughly.
+        degrees = k if k else [1.0]
+        mean = sum(w * degrees[min(i, len(degrees) - 1)] for i, w in enumerate(weights))
+        spread = math.sqrt(2.0 * sum(w * w for w in weights) + (s[0] if s else 0.0) ** 2) or 1.0
+
+        def point():
+            kind = rng.random()
+            if kind < 0.55:
+                return mean + spread * rng.uniform(-3.0, 3.0)
+            if kind < 0.9:
+                return mean + rng.choice([-1.0, 1.0]) * spread * rng.uniform(4.0, 60.0)
+            return rng.choice([math.nan, math.inf, -math.inf, 0.0, -0.0, 2e300, -2e300])
+
+        shape = rng.choice(X_SHAPES)
+        positional = [doubles([point() for _ in range(math.prod(shape))], shape),
+                      doubles(weights, rng.choice([(m, 1), (1, m)]))]
+        for v in [k, lam, s, offset]:
+            positional.append(None if v is None else doubles(v, (1, len(v))))
+        refused = rng.random() < 0.1
+        if refused and rng.random() < 0.6:
+            where, value = rng.choice(REFUSED_INPUTS)
+            positional[where - 1] = doubles(value, (1, len(value)))
+        while positional[-1] is None:
+            positional.pop()
+        inputs = ["0x0:" if v is None else v for v in positional]
+
+        for option in rng.sample(["upper", "log", "RelTol", "AbsTol"], rng.randint(0, 3)):
+            if option in ("upper", "log"):
+                inputs.append("'%s'" % rng.choice([option, option.upper(), option.capitalize()]))
+            elif option == "RelTol":
+                inputs += ["'RelTol'", scalar(rng.choice([1e-300, 10.0 ** rng.uniform(-14, -2)]))]
+            else:
+                inputs += ["'AbsTol'", scalar(rng.choice([0.0, 10.0 ** rng.uniform(-300, -3)]))]
+        if refused and len(positional) <= 6 and rng.random() < 0.5:
+            inputs += rng.choice(REFUSED_OPTIONS)
+        nlhs = rng.choices([0, 1, 2, 3], weights=[10, 40, 40, 3])[0]
+        calls.append(call(nlhs, inputs))
+    return calls
+
+
+TABLES = {"qfcdf": lambda: qfcdf_calls(400, 10), "gchi2cdf": lambda: gchi2cdf_calls(300, 11)}
 
 
 def run(command, **kwargs):
@@ -65,60 +168,79 @@ def run(command, **kwargs):
     return result.stdout
 
 
-def answers(text):
-    return [line.strip().lower() for line in text.replace("\r", "").splitlines() if line.strip()]
+def lines(text):
+    return [line.rstrip() for line in text.replace("\r", "").splitlines() if line.strip()]
 
 
 def main(argv):
-    work, native_program, native_mex, octave, octave_dir, script_dir = argv[1:7]
-    windows_builds = argv[7:]
-    for build in windows_builds:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("work")
+    parser.add_argument("mex_bits")
+    parser.add_argument("octave")
+    parser.add_argument("octave_dir")
+    parser.add_argument("script_dir")
+    parser.add_argument("functions", nargs="+", metavar="NAME=NATIVE_MEX")
+    parser.add_argument("--windows", nargs="*", default=[])
+    args = parser.parse_args(argv[1:])
+    functions = dict(f.split("=", 1) for f in args.functions)
+    for build in args.windows:
         for name in ("wine-run", "mex_bits.exe"):
             if not os.path.exists(os.path.join(build, "bin", name)):
                 print("no %s in %s: build the Windows presets first (make test does)"
                       % (name, build))
                 return 77
 
-    os.makedirs(work, exist_ok=True)
-    cases_path = os.path.join(work, "cases.txt")
-    cases = make_cases(400, 10)
-    with open(cases_path, "w") as f:
-        for N, x, h, weights in cases:
-            f.write(" ".join([str(N), hex_bits(x), hex_bits(h)] + [hex_bits(w) for w in weights])
-                    + "\n")
+    missing = sorted(set(functions) - set(TABLES))
+    if missing:
+        print("no table of calls for %s in same_bits.py" % ", ".join(missing))
+        return 1
 
-    results = {"native": answers(run([native_program, native_mex, cases_path]))}
-    octave_out = os.path.join(work, "octave.txt")
-    run([octave, "--norc", "--quiet", "--no-history", "--no-window-system", "--eval",
-         "addpath('%s'); octave_bits('%s', '%s', '%s')"
-         % (script_dir, octave_dir, cases_path, octave_out)])
-    with open(octave_out) as f:
-        results["octave"] = answers(f.read())
-    for build in windows_builds:
+    os.makedirs(args.work, exist_ok=True)
+    calls, paths = {}, {}
+    for name in functions:
+        calls[name] = TABLES[name]()
+        paths[name] = os.path.join(args.work, name + "-calls.txt")
+        with open(paths[name], "w") as f:
+            f.write("".join(c + "\n" for c in calls[name]))
+
+    # results[name][build]: a line a call.
+    results = {name: {"native": lines(run([args.mex_bits, mex, paths[name]]))}
+               for name, mex in functions.items()}
+    script = "addpath('%s');" % args.script_dir
+    for name in functions:
+        script += " octave_bits('%s', '%s', '%s', '%s');" % (
+            args.octave_dir, name, paths[name], os.path.join(args.work, name + "-octave.txt"))
+    run([args.octave, "--norc", "--quiet", "--no-history", "--no-window-system", "--eval", script])
+    for name in functions:
+        with open(os.path.join(args.work, name + "-octave.txt")) as f:
+            results[name]["octave"] = lines(f.read())
+    for build in args.windows:
         bin_dir = os.path.join(build, "bin")
         wine = os.path.join(bin_dir, "wine-run")
-        mex = [n for n in os.listdir(bin_dir) if n.startswith("qfcdf.mexw")][0]
         run([wine, "--boot"])
         try:
-            results[mex] = answers(run([wine, os.path.join(bin_dir, "mex_bits.exe"),
-                                        os.path.join(bin_dir, mex), cases_path]))
+            for name in functions:
+                mex = [n for n in os.listdir(bin_dir) if n.startswith(name + ".mexw")][0]
+                results[name][mex] = lines(run([wine, os.path.join(bin_dir, "mex_bits.exe"),
+                                                os.path.join(bin_dir, mex), paths[name]]))
         finally:
             subprocess.run([wine, "--stop"])
 
-    native = results["native"]
-    failed = len(native) != len(cases)
-    for name, bits in results.items():
-        if name == "native":
-            continue
-        same = sum(1 for a, b in zip(native, bits) if a == b)
-        print("%s: %d of %d cases identical to the native build" % (name, same, len(cases)))
-        differing = [i for i, (a, b) in enumerate(zip(native, bits)) if a != b]
-        for i in differing[:5]:
-            a, b = native[i], bits[i]
-            N, x, h, weights = cases[i]
-            print("  case %d (N %d, x %r, h %r, %d weights): native %s, %s %s"
-                  % (i + 1, N, x, h, len(weights), a, name, b))
-        failed = failed or same != len(cases) or len(bits) != len(cases)
+    failed = False
+    for name, builds in results.items():
+        native = builds["native"]
+        total = len(calls[name])
+        failed = failed or len(native) != total
+        for build, got in builds.items():
+            if build == "native":
+                continue
+            same = sum(1 for a, b in zip(native, got) if a == b)
+            print("%s %s: %d of %d calls identical to the native build" % (name, build, same, total))
+            differing = [i for i, (a, b) in enumerate(zip(native, got)) if a != b]
+            for i in differing[:5]:
+                print("  call %d: %s\n    native: %s\n    %s: %s"
+                      % (i + 1, calls[name][i][:300], native[i][:300], build, got[i][:300]))
+            failed = failed or same != total or len(got) != total
     return 1 if failed else 0
 
 
