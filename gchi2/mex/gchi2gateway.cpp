@@ -35,8 +35,8 @@ void GCHI2GATEWAY(const char* function, const char* firstname, const char* resul
     routine(y, err, &status, in.points, &count, in.w, &in.m, in.k, &in.kcount, in.lambda,
             &in.lambdacount, &in.s, &in.offset, &options, &in.reltol, &in.abstol);
     if (status == GCHI2_NO_MEMORY) {
-        MEXERROR(function, "outOfMemory", "out of memory for the work array of %d terms.",
-                 static_cast<int>(in.m));
+        MEXERROR(function, "outOfMemory", "out of memory for the work array of %d term%s.",
+                 static_cast<int>(in.m), in.m == 1 ? "" : "s");
     }
     if (status == GCHI2_TOLERANCE_UNMET && *nlhs < 2) {
         const std::int32_t room = 32;
