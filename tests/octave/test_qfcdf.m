@@ -6,7 +6,7 @@ function failures = test_qfcdf(mexdir, kernel_bits)
 %   of its result.
   addpath(mexdir);
   tests = {
-    'resolves to the build',        @() test_resolves(mexdir)
+    'resolves to the build',        @() check_resolves('qfcdf', mexdir)
     'exact distributions',          @test_exact_distributions
     'bits equal the native kernel', @() test_native_bits(kernel_bits)
     'first column, first element',  @test_shapes
@@ -23,15 +23,6 @@ function failures = test_qfcdf(mexdir, kernel_bits)
   failures = run_tests(tests);
 end
 
-% 0 when ok; otherwise prints what failed and returns 1.
-function bad = check(ok, varargin)
-  bad = 0;
-  if ~ok
-    printf(['  ' varargin{1} '\n'], varargin{2:end});
-    bad = 1;
-  end
-end
-
 function ok = same_bits(a, b)
   ok = isa(a, 'double') && isa(b, 'double') && isscalar(a) && isscalar(b) ...
        && isreal(a) && isreal(b) && strcmp(num2hex(a), num2hex(b));
@@ -39,12 +30,6 @@ end
 
 function p = typical()
   p = qfcdf(3.84, 1, 0.1, 499);
-end
-
-function bad = test_resolves(mexdir)
-  bad = check(exist('qfcdf') == 3, 'qfcdf is not a MEX file here (exist = %d)', exist('qfcdf'));
-  bad = bad + check(strcmp(which('qfcdf'), fullfile(mexdir, 'qfcdf.mex')), ...
-                    'qfcdf resolves to %s', which('qfcdf'));
 end
 
 % Distributions known in closed form: Q is a multiple of a chi-square variable when the
@@ -199,17 +184,8 @@ function bad = test_errors()
   };
   bad = 0;
   for i = 1:rows(cases)
-    arguments = cases{i, 1};
-    try
-      qfcdf(arguments{:});
-      bad = bad + check(false, 'case %d: no error, expected %s', i, cases{i, 2});
-    catch err
-      bad = bad + check(strcmp(err.identifier, cases{i, 2}), 'case %d: identifier %s, expected %s', ...
-                        i, err.identifier, cases{i, 2});
-      % Octave puts the function's name before the text, once.
-      named_once = strncmp(err.message, 'qfcdf: ', 7) && ~strncmp(err.message, 'qfcdf: qfcdf', 12);
-      bad = bad + check(named_once, 'case %d: message "%s"', i, err.message);
-    end
+    bad = bad + check(check_error('qfcdf', cases{i, 1}, 1, cases{i, 2}, '') == 0, ...
+                      'in case %d', i);
   end
   bad = bad + check(same_bits(typical(), qfcdf(3.84, 1, 0.1, 499)), 'wrong result after errors');
 end
@@ -243,15 +219,7 @@ end
 
 % help qfcdf shows the comment block of qfcdf.m, line for line, while calls go to the MEX.
 function bad = test_help(mexdir)
-  shown = evalc('help qfcdf');
-  lines = strsplit(fileread(fullfile(mexdir, 'qfcdf.m')), "\n");
-  bad = check(~isempty(strfind(shown, 'QFCDF Distribution function of a quadratic form')), ...
-              'help shows no H1 line:\n%s', shown);
-  for i = 1:numel(lines)
-    text = strtrim(regexprep(lines{i}, '^%', ''));
-    if ~isempty(text)
-      bad = bad + check(~isempty(strfind(shown, text)), 'help lacks "%s"', text);
-    end
-  end
+  bad = check_help('qfcdf', fullfile(mexdir, 'qfcdf.m'), ...
+                   'QFCDF Distribution function of a quadratic form');
   bad = bad + check(exist('qfcdf') == 3, 'help changed what qfcdf resolves to');
 end

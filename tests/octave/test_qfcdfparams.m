@@ -15,14 +15,6 @@ function failures = test_qfcdfparams(mexdir, params_values)
   failures = run_tests(tests);
 end
 
-function bad = check(ok, varargin)
-  bad = 0;
-  if ~ok
-    printf(['  ' varargin{1} '\n'], varargin{2:end});
-    bad = 1;
-  end
-end
-
 function bad = test_resolves(mexdir)
   bad = check(strcmp(which('qfcdfparams'), fullfile(mexdir, 'qfcdfparams.m')), ...
               'qfcdfparams resolves to %s', which('qfcdfparams'));
