@@ -7,6 +7,8 @@
 #   importing only the listed entry points of libmx.dll and libmex.dll (an entry point
 #   written with @SIZES@, such as MXGETM@SIZES@, takes this build's size interface, 730 or
 #   700) and Windows system DLLs; the C++ runtime and libgcc linked in, no symbols kept.
+#   Its target <name>_mex names the libraries of our own code in it (the gateway's, the
+#   routine's) in its property QFCDF_OWN_LIBRARIES.
 # - natively: mex/<name>.mexa64 of the build tree, on the stand-in libmx and libmex,
 #   exporting MEXFUNCTION alone, which the tests load through the stand-in host; and, where Octave is built, <name>.mex
 #   in octave/qfcdf/ of the build tree beside qfcdf.mex, with the help file
@@ -54,6 +56,9 @@ function(qfcdf_mex_function name)
     add_dependencies(${name}_mex ${name}_matlab_imports)
     target_link_libraries(${name}_mex PRIVATE ${name}_gateway ${arg_LIBRARIES} qfcdf_mex_inputs
                           ${import_libs})
+    # The libraries of our own code in the DLL, for the tests of what it holds (tests/windows).
+    set_target_properties(${name}_mex PROPERTIES
+      QFCDF_OWN_LIBRARIES "${name}_gateway;${arg_LIBRARIES};qfcdf_mex_inputs")
     target_link_options(${name}_mex PRIVATE -static-libgcc -static-libstdc++ -s
                         -Wl,--no-insert-timestamp)
     return()

@@ -7,7 +7,8 @@
   directory, which is the library's own file name;
 - the exports: MEXFUNCTION alone, by name;
 - the imports: every DLL and entry point, compared with the exact list in
-  EXPECTED_IMPORTS ("DLL entry" a line), so a new dependency fails;
+  EXPECTED_IMPORTS ("DLL entry" a line), so a new dependency fails (a list not yet written
+  fails too, and the DLL's imports are printed in its form, to be reviewed and kept);
 - --realigns-stack: MEXFUNCTION aligns its stack to 16 bytes before it calls anything or
   stores a vector to the stack, so a caller that keeps only 4-byte alignment is safe;
 - --objects: the object files of our own code contribute no constructors, destructors,
@@ -158,10 +159,16 @@ def main(argv):
           "export directory name is %s (found %s)" % (file_name, export_name))
     check(exports == ["MEXFUNCTION"], "exports are MEXFUNCTION alone (found %s)" % exports)
 
-    with open(expected_file) as f:
-        expected = sorted(tuple(line.split()) for line in f
-                          if line.strip() and not line.startswith("#"))
     found = sorted(imports)
+    try:
+        with open(expected_file) as f:
+            expected = sorted(tuple(line.split()) for line in f
+                              if line.strip() and not line.startswith("#"))
+    except FileNotFoundError:
+        # A new library: its list, to review before it is kept as the expected one.
+        print("no list %s; %s imports:" % (expected_file, file_name))
+        print("".join("%s %s\n" % entry for entry in found), end="")
+        expected = []
     missing = sorted(set(expected) - set(found))
     extra = sorted(set(found) - set(expected))
     check(found == expected, "imports as listed in %s (missing %s, unexpected %s)"

@@ -1,9 +1,11 @@
-# Builds the MEX library a second time from a copy of the tracked sources at another path,
-# in another build tree, and fails unless the bytes equal those of the first build.
+# Builds the MEX libraries a second time from a copy of the tracked sources at another path,
+# in another build tree, and fails unless the bytes of each equal those of the first build.
 #   cmake -DSOURCE=<checkout> -DWORK=<scratch dir> -DTOOLCHAIN=<file> -DBUILD_TYPE=<type>
-#         -DFIRST=<the DLL of this build> -P reproduce.cmake
+#         -DTARGETS=<target>,<target>... -DFIRST=<DLL of this build>,<DLL>...
+#         -P reproduce.cmake
+# (TARGETS and FIRST name the libraries in the same order, separated by commas.)
 cmake_minimum_required(VERSION 3.25)
-foreach(var SOURCE WORK TOOLCHAIN BUILD_TYPE FIRST)
+foreach(var SOURCE WORK TOOLCHAIN BUILD_TYPE TARGETS FIRST)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "reproduce.cmake: -D${var}=... is required")
   endif()
@@ -35,18 +37,26 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${build}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "reproduce.cmake: configuring the copy failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target qfcdf_mex
+string(REPLACE "," ";" targets "${TARGETS}")
+string(REPLACE "," ";" firsts "${FIRST}")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target ${targets}
                 OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "reproduce.cmake: building the copy failed")
 endif()
 
-get_filename_component(name ${FIRST} NAME)
-file(SHA256 ${FIRST} first_hash)
-file(SHA256 ${build}/bin/${name} second_hash)
-message(STATUS "${name} first build:  ${first_hash}")
-message(STATUS "${name} second build: ${second_hash}")
-if(NOT first_hash STREQUAL second_hash)
-  message(FATAL_ERROR "${name}: the second build gave different bytes")
+set(differing)
+foreach(first IN LISTS firsts)
+  get_filename_component(name ${first} NAME)
+  file(SHA256 ${first} first_hash)
+  file(SHA256 ${build}/bin/${name} second_hash)
+  message(STATUS "${name} first build:  ${first_hash}")
+  message(STATUS "${name} second build: ${second_hash}")
+  if(NOT first_hash STREQUAL second_hash)
+    list(APPEND differing ${name})
+  endif()
+endforeach()
+if(differing)
+  message(FATAL_ERROR "${differing}: the second build gave different bytes")
 endif()
 file(REMOVE_RECURSE ${WORK})
