@@ -2,8 +2,10 @@
 //
 //   load_cycle MEXFILE [CYCLES]
 //
-// Each cycle loads the library (LoadLibrary on Windows, dlopen elsewhere), calls it once for
-// an answer and once for an error, frees it, and checks that it is no longer mapped. After a
+// MEXFILE is qfcdf's library or gchi2cdf's, told apart by its name. Each cycle loads the
+// library (LoadLibrary on Windows, dlopen elsewhere), calls it once for an answer, whose bits
+// must be those of the routine called directly, and once for an error (too few inputs),
+// frees it, and checks that it is no longer mapped. After a
 // few cycles to settle, the process's memory is measured before and after CYCLES more
 // (default 1000) and must not grow past a tolerance:
 //
@@ -17,14 +19,17 @@
 // blocks back on purpose.
 //
 // Prints one line per failed check and last "N passed, N failed"; exits nonzero on any failure.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "gchi2cdf.h"
 #include "imhofcdf.h"
 #include "mexhost.h"
 #include "standin.h"
@@ -127,8 +132,46 @@ bool mapped(const std::string& path)
 
 #endif
 
+// A function's typical call and its answer, and the inputs of a call it refuses.
+struct Calls {
+    std::vector<standin::Array> inputs;  // the typical call's
+    double expected;                     // its answer
+    std::size_t refusedWith;             // the first inputs of a call raising <name>:nargin
+};
+
+Calls callsOf(const std::string& name)
+{
+    Calls calls;
+    if (name == "qfcdf") {
+        for (const double v : {3.84, 1.0, 0.1, 499.0}) {
+            calls.inputs.push_back(standin::scalar(v));
+        }
+        const double x = 3.84, lambda = 1.0, h = 0.1;
+        const std::int32_t n = 500, m = 1;
+        IMHOFCDF(&calls.expected, &x, &lambda, &h, &n, &m);
+        calls.refusedWith = 3;
+    } else if (name == "gchi2cdf") {
+        for (const double v : {3.84, 1.0}) {
+            calls.inputs.push_back(standin::scalar(v));
+        }
+        const double x = 3.84, w = 1.0, k = 1.0, lambda = 0.0, s = 0.0, offset = 0.0;
+        const double reltol = 1e-12, abstol = 0.0;
+        const std::int64_t count = 1;
+        const std::int32_t m = 1, kcount = 1, lambdacount = 1, options = 0;
+        double err = 0.0;
+        std::int32_t status = GCHI2_OK;
+        GCHI2CDF(&calls.expected, &err, &status, &x, &count, &w, &m, &k, &kcount, &lambda,
+                 &lambdacount, &s, &offset, &options, &reltol, &abstol);
+        calls.refusedWith = 1;
+    } else {
+        throw std::invalid_argument("no calls for the function " + name);
+    }
+    return calls;
+}
+
 // One cycle: load, an answer, an error, unload. Returns what went wrong, or "".
-std::string cycle(const std::string& path, const std::vector<mxArray*>& typical, double expected)
+std::string cycle(const std::string& path, const std::string& name,
+                  const std::vector<mxArray*>& typical, double expected, std::size_t refusedWith)
 {
     std::string problems;
     {
@@ -142,10 +185,11 @@ std::string cycle(const std::string& path, const std::vector<mxArray*>& typical,
                 problems += "the typical call gave another answer; ";
             }
         }
-        const std::vector<mxArray*> three(typical.begin(), typical.begin() + 3);
-        const mexhost::CallResult error = mex.call(1, three);
-        if (error.ok || error.id != "qfcdf:nargin") {
-            problems += "three inputs did not raise qfcdf:nargin; ";
+        const std::vector<mxArray*> fewer(typical.begin(),
+                                          typical.begin() + static_cast<std::ptrdiff_t>(refusedWith));
+        const mexhost::CallResult error = mex.call(1, fewer);
+        if (error.ok || error.id != name + ":nargin") {
+            problems += std::to_string(refusedWith) + " inputs did not raise " + name + ":nargin; ";
         }
     }
     if (mapped(path)) {
@@ -168,16 +212,11 @@ int main(int argc, char** argv)
     const int settle = 20;
 
     try {
-        const standin::Array x = standin::scalar(3.84);
-        const standin::Array lambda = standin::scalar(1.0);
-        const standin::Array h = standin::scalar(0.1);
-        const standin::Array N = standin::scalar(499.0);
-        const std::vector<mxArray*> typical = {x.get(), lambda.get(), h.get(), N.get()};
-        double expected = 0.0;
-        {
-            const double xv = 3.84, lv = 1.0, hv = 0.1;
-            const std::int32_t n = 500, m = 1;
-            IMHOFCDF(&expected, &xv, &lv, &hv, &n, &m);
+        const std::string name = mexhost::MexFile(path).name();
+        const Calls calls = callsOf(name);
+        std::vector<mxArray*> typical;
+        for (const standin::Array& input : calls.inputs) {
+            typical.push_back(input.get());
         }
 
         std::string problems;
@@ -187,7 +226,7 @@ int main(int argc, char** argv)
             if (i == settle) {
                 before = measure();
             }
-            const std::string p = cycle(path, typical, expected);
+            const std::string p = cycle(path, name, typical, calls.expected, calls.refusedWith);
             if (!p.empty() && failedCycles++ == 0) {
                 problems = "cycle " + std::to_string(i + 1) + ": " + p;
             }

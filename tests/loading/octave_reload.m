@@ -1,18 +1,28 @@
-function failures = octave_reload(mexdir, cycles)
-%OCTAVE_RELOAD qfcdf.mex cleared and called again, many times in one Octave session.
-%   FAILURES = OCTAVE_RELOAD(MEXDIR, CYCLES) puts MEXDIR (qfcdf.mex beside qfcdf.m) first on
-%   the path, then CYCLES times: clear qfcdf, which unloads the library, and call it again
-%   for an answer and for an error. Every answer must have the bits of the first, every
-%   error the identifier qfcdf:nargin, and the library must be unmapped after each clear.
-%   After a few cycles to settle, the resident memory of the process (/proc/self/statm) is
-%   measured before and after the CYCLES more; it may grow by at most 4 MiB in all, that is
-%   about a page a cycle, so that a library, a page or a copy of the data kept by each load
-%   shows, while Octave's and the allocator's own slack does not.
+function failures = octave_reload(mexdir, name, cycles)
+%OCTAVE_RELOAD A .mex cleared and called again, many times in one Octave session.
+%   FAILURES = OCTAVE_RELOAD(MEXDIR, NAME, CYCLES) puts MEXDIR (NAME.mex beside NAME.m, NAME
+%   qfcdf or gchi2cdf) first on the path, then CYCLES times: clear NAME, which unloads the
+%   library, and call it again for an answer and for an error (too few inputs). Every answer
+%   must have the bits of the first, every error the identifier NAME:nargin, and the library
+%   must be unmapped after each clear. After a few cycles to settle, the resident memory of
+%   the process (/proc/self/statm) is measured before and after the CYCLES more; it may grow
+%   by at most 4 MiB in all, that is about a page a cycle, so that a library, a page or a
+%   copy of the data kept by each load shows, while Octave's and the allocator's own slack
+%   does not.
 %   Prints what failed and "N passed, N failed"; returns the number of failures.
   addpath(mexdir);
   tolerance = 4 * 1024 * 1024;
   settle = 20;
-  first = qfcdf(3.84, 1, 0.1, 499);
+  switch name
+    case 'qfcdf'
+      typical = {3.84, 1, 0.1, 499};
+    case 'gchi2cdf'
+      typical = {3.84, 1};
+    otherwise
+      error('octave_reload:name', 'no calls for the function %s', name);
+  end
+  refused = typical(1:end - 1);
+  first = feval(name, typical{:});
 
   wrong_answers = 0;
   wrong_errors = 0;
@@ -21,19 +31,19 @@ function failures = octave_reload(mexdir, cycles)
     if i == settle + 1
       before = resident_bytes();
     end
-    clear qfcdf
-    if mapped()
+    clear(name)
+    if mapped(name)
       still_mapped = still_mapped + 1;
     end
-    p = qfcdf(3.84, 1, 0.1, 499);
+    p = feval(name, typical{:});
     if ~strcmp(num2hex(p), num2hex(first))
       wrong_answers = wrong_answers + 1;
     end
     try
-      qfcdf(3.84, 1, 0.1);
+      feval(name, refused{:});
       wrong_errors = wrong_errors + 1;
     catch err
-      if ~strcmp(err.identifier, 'qfcdf:nargin')
+      if ~strcmp(err.identifier, [name ':nargin'])
         wrong_errors = wrong_errors + 1;
       end
     end
@@ -44,9 +54,9 @@ function failures = octave_reload(mexdir, cycles)
          growth / 1024);
 
   results = [
-    check(still_mapped == 0, 'qfcdf.mex still mapped after clear in %d cycles', still_mapped)
+    check(still_mapped == 0, '%s.mex still mapped after clear in %d cycles', name, still_mapped)
     check(wrong_answers == 0, 'another answer in %d cycles', wrong_answers)
-    check(wrong_errors == 0, 'no qfcdf:nargin in %d cycles', wrong_errors)
+    check(wrong_errors == 0, 'no %s:nargin in %d cycles', name, wrong_errors)
     check(growth <= tolerance, 'resident memory grew by %d KiB', growth / 1024)
   ];
   failures = sum(results);
@@ -66,6 +76,6 @@ function bytes = resident_bytes()
   bytes = fields(2) * str2double(page);
 end
 
-function yes = mapped()
-  yes = ~isempty(strfind(fileread('/proc/self/maps'), 'qfcdf.mex'));
+function yes = mapped(name)
+  yes = ~isempty(strfind(fileread('/proc/self/maps'), ['/' name '.mex']));
 end
