@@ -23,6 +23,10 @@
 // y = sin(x), correctly rounded.
 extern "C" void SINE(double* y, const double* x);
 
+// y = cos(x), correctly rounded: cos(+-0) = 1, cos(+-Inf) = NaN, cos(NaN) = NaN. The sine's
+// reduction and evaluation one quarter turn further (sine/cosine.cpp).
+extern "C" void COSINE(double* y, const double* x);
+
 // y = atan(x), correctly rounded.
 extern "C" void ARCTANGENT(double* y, const double* x);
 

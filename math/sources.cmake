@@ -6,6 +6,7 @@ set(QFCDF_MATH_SOURCES
   sine/sine.cpp
   sine/sine_precise.cpp
   sine/sine_lanes.cpp
+  sine/cosine.cpp
   arctangent/arctangent.cpp
   arctangent/arctangent_tables.cpp
   arctangent/arctangent_sse2.cpp
