@@ -61,11 +61,11 @@ extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
 extern "C" void SINESSSE2(double* y, const double* x);
 extern "C" void SINESAVX2(double* y, const double* x);
 
-// y = log x within 0.505 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
+// y = log x within 0.509 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
 // +Inf, and NaN for NaN and every x < 0 (-Inf included). log 1 = +0. Subnormal x too.
 extern "C" void LOGARITHM(double* y, const double* x);
 
-// y = log(1 + x) within 0.505 ulp, for every double x > -1, with that relative accuracy
+// y = log(1 + x) within 0.509 ulp, for every double x > -1, with that relative accuracy
 // for small x as well (y = x for |x| < 2^-54, +-0 included); log1p(-1) = -Inf,
 // log1p(+Inf) = +Inf, and NaN for NaN and x < -1.
 extern "C" void LOGARITHM1P(double* y, const double* x);
