@@ -2,16 +2,19 @@
 // same bits in every build (native, Octave, both Windows DLLs) on the same arguments,
 // because each is computed in binary64 arithmetic exactly as written, with no call into a C
 // runtime's math. Each has a proven error bound, stated above its code and tested against
-// MPFR in tests/math/<function>/; the sine, the arctangent and the fourth root are
-// correctly rounded (round to nearest) for every binary64 argument. A function added here
-// takes a folder of its own in math/ (its scalar routine, its lanes, its tables), shares
-// only what is in math/common/, declares its routines in this header under the same rules,
-// and knows nothing of the routines that use it.
+// MPFR in tests/math/<function>/; the sine, the cosine, the arctangent and the fourth root
+// are correctly rounded (round to nearest) for every binary64 argument, the logarithm,
+// log(1 + x) and the exponential within a bound just above half an ulp. A function added
+// here takes a folder of its own in math/ (its scalar routine, its lanes, its tables), or
+// the folder of the function whose method it shares (the cosine the sine's, log(1 + x) the
+// logarithm's); shares nothing else but what is in math/common/; declares its routines in
+// this header under the same rules; and knows nothing of the routines that use it.
 //
 // Each takes its arguments by address and writes its result through the first. Special
-// values follow the C standard's sin, atan and pow(b, 0.25): sin(+-0) = +-0,
-// sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) = +-pi/2 rounded, atan(NaN) = NaN,
-// and the fourth root is meant for b >= 1, +Inf and NaN, with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
+// values follow the C standard's sin, cos, atan, log, log1p, exp and pow(b, 0.25), as each
+// declaration below says: sin(+-0) = +-0, sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) =
+// +-pi/2 rounded, atan(NaN) = NaN, and the fourth root is meant for b >= 1, +Inf and NaN,
+// with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
 //
 // The lanes of the arctangent and of the logarithm are also inline, for callers that keep
 // their vectors in registers across them: arctangent/arctangent_sse2.h,
