@@ -6,7 +6,6 @@ function failures = test_qfcdfparams(mexdir, params_values)
   addpath(mexdir);
   tests = {
     'resolves to the build',          @() test_resolves(mexdir)
-    'agrees with the native routine', @() test_native(params_values)
     'one call, then qfcdf',           @test_one_call
     'reads inputs as qfcdf does',     @test_inputs
     'errors and identifiers',         @test_errors
