@@ -5,7 +5,6 @@
 
 #include "bounded.h"
 #include "elementary.h"
-#include "pending_math.h"
 
 namespace qfcdf_params {
 

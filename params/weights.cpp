@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "bounded.h"
-#include "pending_math.h"
+#include "elementary.h"
 
 namespace qfcdf_params {
 
