@@ -285,9 +285,11 @@ Spectrum spectrum(const Weights& w, double V)
     const double sums = 2.0 * w.bins + 8.0;
     if (product_form) {
         // 16 multiplications at most, 2 roundings a factor; the roots are IEEE square roots.
-        r.rho = lower(std::sqrt(std::sqrt(lower(product, 2.0 * w.count + 2.0 * w.bins + 4.0))), 2.0);
+        const double product_low = lower(product, 2.0 * w.count + 2.0 * w.bins + 4.0);
+        r.rho = lower(std::sqrt(std::sqrt(product_low)), 2.0);
     } else {
-        const double log_lower = 0.25 * lower(log_rho - slack * 2.0 * (0x1p-50 + elementary_error), sums);
+        const double log_slack = slack * 2.0 * (0x1p-50 + elementary_error);
+        const double log_lower = 0.25 * lower(log_rho - log_slack, sums);
         r.rho = lower(exponential(log_lower), 1.0 + elementary_error / e);
     }
     r.mu = lower(r.mu, sums);

@@ -211,15 +211,29 @@ struct Choice {
 };
 
 // A first guess at the n that truncation needs at step h for a budget, from the bounds'
-// leading forms with rho(v) ~ G v^(m/2): a(n) / (2 pi s) with a(n) ~ 1 / (n rho(2hn)) where
-// the phases turn, 2 / (pi m rho(2hn)) where they do not.
+// leading forms: a(n) / (2 pi s), a(n) ~ 1 / (n rho(2hn)), where the phases turn, and
+// 2 / (pi mu rho(2hn)) where they do not. Two forms of rho: G v^(m/2) where every |l| v is
+// large, and exp(q v^2 / 4), q = sum l^2, where every one is small (many weights, few
+// nodes); the second is solved for y = q v^2 / 4 by two steps of y = L - ln(stuff(y)).
 double nodes_guess(const Weights& w, const Step& step, double budget)
 {
     const double m = w.count;
-    const double scale = step.sine > 0.0 ? 2.0 * pi * step.sine : 0.5 * pi * m;
-    const double exponent = step.sine > 0.0 ? 1.0 + 0.5 * m : 0.5 * m;
-    const double log_n = (-logarithm(scale * budget) - w.log_root - 0.5 * m * logarithm(2.0 * step.h))
-                         / exponent;
+    const double h = step.h;
+    const bool phases = step.sine > 0.0;
+    const double q = w.positive_squares + w.negative_squares;
+    double y = phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
+    for (int i = 0; i < 2 && y > 0.0; ++i) {
+        const double v = 2.0 * std::sqrt(y / q);
+        y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
+                   : -logarithm(2.0 * pi * budget * y);
+    }
+    if (y > 0.0 && 2.0 * std::sqrt(y / q) * w.largest <= 1.0) {
+        return larger(std::sqrt(y / q) / h, 1.0);
+    }
+    const double scale = phases ? 2.0 * pi * step.sine : 0.5 * pi * m;
+    const double exponent = phases ? 1.0 + 0.5 * m : 0.5 * m;
+    const double log_n =
+        (-logarithm(scale * budget) - w.log_root - 0.5 * m * logarithm(2.0 * h)) / exponent;
     return log_n > 0.0 ? exponential(smaller(log_n, 40.0)) : 1.0;
 }
 
@@ -295,7 +309,8 @@ Found best_step(const Weights& w, double wanted, double cap)
             h_move = larger(-1.0, smaller(1.0, logarithm(target / A) / slope));
         }
         const double next = smaller(h * exponential(h_move), cap);
-        const bool done = (std::fabs(h_move) < 3e-2 || next == cap) && std::fabs(n_move) < 0.1;
+        const bool at_cap = next == cap && h == twenty_one_bits(cap);
+        const bool done = (std::fabs(h_move) < 3e-2 || at_cap) && std::fabs(n_move) < 0.1;
         l_before = l;
         f_before = f;
         h_before = h;

@@ -51,8 +51,8 @@ inline double rough_exp(double y)
         return std::numeric_limits<double>::infinity();
     }
     // k, the nearest whole number to y / ln 2.
-    const double k =
-        static_cast<double>(static_cast<std::int64_t>(y * 1.4426950408889634 + (y < 0.0 ? -0.5 : 0.5)));
+    const double nearest = y * 1.4426950408889634 + (y < 0.0 ? -0.5 : 0.5);
+    const double k = static_cast<double>(static_cast<std::int64_t>(nearest));
     const double r = y - k * 0.6931471805599453;
     const double p =
         1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0

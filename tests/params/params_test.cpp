@@ -338,4 +338,35 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
     }
 }
 
+// A weight too small to matter changes N by as little as it changes the answer: within 10 %
+// of N without it.
+TEST(ParamsChoice, NegligibleWeightChangesNodesLittle)
+{
+    struct Case {
+        const char* name;
+        double x;
+        std::vector<double> lambda;
+        double tiny;
+    };
+    const std::vector<Case> cases = {
+        {"one weight", 3.84, {1.0}, 1e-9},
+        {"one weight, negative tiny", 3.84, {1.0}, -1e-9},
+        {"two weights", 2.0, {1.0, 0.5}, 1e-8},
+        {"mixed", 0.5, {1.0, -0.6, 0.3, 2.0}, 1e-8},
+        {"ten weights", 5.5, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}, 1e-10},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> with = c.lambda;
+        with.push_back(c.tiny);
+        for (double tol : {1e-4, 1e-6, 1e-8}) {
+            const Choice without = choose(c.x, c.lambda, tol);
+            const Choice more = choose(c.x, with, tol);
+            ASSERT_EQ(without.status, QFCDFPARAMS_OK) << c.name;
+            ASSERT_EQ(more.status, QFCDFPARAMS_OK) << c.name;
+            EXPECT_LE(std::fabs(more.N - without.N), 0.1 * without.N)
+                << c.name << " tol = " << tol << ": N = " << more.N << " against " << without.N;
+        }
+    }
+}
+
 }  // namespace
