@@ -7,7 +7,7 @@
 #ifndef QFCDF_PARAMS_BOUNDED_H
 #define QFCDF_PARAMS_BOUNDED_H
 
-#include <cmath>
+#include "doubles.h"
 
 namespace qfcdf_params {
 
@@ -28,15 +28,15 @@ inline double lower(double value, double k)
     return value * (value < 0.0 ? 1.0 + k * 0x1p-52 : 1.0 - k * 0x1p-52);
 }
 
-// An upper bound on ln y for y >= 1 without a call: y = 2^E (1 + f), 0 <= f < 1, and
+// An upper bound on ln y for 1 <= y < 2^1023 without a call: y = 2^E (1 + f), 0 <= f < 1, and
 // ln(1 + f) <= f (6 + f) / (6 + 4f) (the difference of the two sides has the derivative
 // 4 f^3 / ((1 + f)(6 + 4f)^2) and vanishes at 0); at most 0.007 above ln y.
 inline double log_above(double y)
 {
-    int exponent;
-    const double fraction = 2.0 * std::frexp(y, &exponent) - 1.0;  // y = 2^(exponent-1)(1+f)
+    const int exponent = binary_exponent(y);
+    const double fraction = y * power_of_two(-exponent) - 1.0;  // exact
     const double tail = fraction * (6.0 + fraction) / (6.0 + 4.0 * fraction);
-    return upper((exponent - 1) * 0.6931471805599454 + tail, 4.0);  // ln 2 rounded up
+    return upper(exponent * 0.6931471805599454 + tail, 4.0);  // ln 2 rounded up
 }
 
 // The smaller and the larger of two numbers, neither of them NaN (inline: the C library's

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bounded.h"
+#include "doubles.h"
 #include "elementary.h"
 
 namespace qfcdf_params {
@@ -286,7 +287,7 @@ Spectrum spectrum(const Weights& w, double V)
     if (product_form) {
         // 16 multiplications at most, 2 roundings a factor; the roots are IEEE square roots.
         const double product_low = lower(product, 2.0 * w.count + 2.0 * w.bins + 4.0);
-        r.rho = lower(std::sqrt(std::sqrt(product_low)), 2.0);
+        r.rho = lower(square_root(square_root(product_low)), 2.0);
     } else {
         const double log_slack = slack * 2.0 * (0x1p-50 + elementary_error);
         const double log_lower = 0.25 * lower(log_rho - log_slack, sums);
@@ -349,7 +350,7 @@ Step make_step(const Weights& w, double h)
     const double s = std::fabs(sine(step.phase));
     step.sine = s - 2.0 * e * (s + step.phase);
     // For the search's slopes only: the phase is at most pi/2 under the phase cap.
-    step.cosine = std::sqrt(larger(1.0 - s * s, 0.0));
+    step.cosine = square_root(larger(1.0 - s * s, 0.0));
     return step;
 }
 
@@ -492,7 +493,7 @@ double rounding(const Weights& w, double h, double n)
     const double c = w.largest;
     double integral = last;
     if (last * c > 1.0) {
-        integral = smaller(integral, upper(2.0 * std::sqrt(last / c) - 1.0 / c, 4.0));
+        integral = smaller(integral, upper(2.0 * square_root(last / c) - 1.0 / c, 4.0));
     }
     integral = smaller(integral, w.root_integral);
     const double J = upper(smaller(2.0 * h * n, h + integral), 2.0);

@@ -6,6 +6,7 @@
 
 #include "bounded.h"
 #include "bounds.h"
+#include "doubles.h"
 #include "steering.h"
 #include "weights.h"
 
@@ -195,15 +196,10 @@ double smallest_bound(const Weights& w, const Step& step, double A)
     return smaller(fc, fd);
 }
 
-// The step: h rounded down to 21 significant bits. Then every node u_k = (2k - 1) h / 2 of
-// the kernel, k <= 2^31 - 1, is an integer below 2^53 times a power of two, so the
-// repeated additions u + h that form them are exact.
-double twenty_one_bits(double h)
-{
-    int exponent;
-    const double fraction = std::frexp(h, &exponent);  // h = fraction 2^exponent
-    return std::ldexp(std::floor(std::ldexp(fraction, 21)), exponent - 21);
-}
+// The step: h rounded down to 21 significant bits (doubles.h). Then every node
+// u_k = (2k - 1) h / 2 of the kernel, k <= 2^31 - 1, is an integer below 2^53 times a power
+// of two, so the repeated additions u + h that form them are exact.
+using qfcdf_params::twenty_one_bits;
 
 struct Choice {
     double h, N, bound;
@@ -223,12 +219,12 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
     const double q = w.positive_squares + w.negative_squares;
     double y = phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
     for (int i = 0; i < 2 && y > 0.0; ++i) {
-        const double v = 2.0 * std::sqrt(y / q);
+        const double v = 2.0 * qfcdf_params::square_root(y / q);
         y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
                    : -logarithm(2.0 * pi * budget * y);
     }
-    if (y > 0.0 && 2.0 * std::sqrt(y / q) * w.largest <= 1.0) {
-        return larger(std::sqrt(y / q) / h, 1.0);
+    if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
+        return larger(qfcdf_params::square_root(y / q) / h, 1.0);
     }
     const double scale = phases ? 2.0 * pi * step.sine : 0.5 * pi * m;
     const double exponent = phases ? 1.0 + 0.5 * m : 0.5 * m;
@@ -263,9 +259,9 @@ Found best_step(const Weights& w, double wanted, double cap)
     }
     const double t = logarithm(2.0 / wanted);
     const double reach_up =
-        w.positive_sum + 2.0 * std::sqrt(w.positive_squares * t) + 2.0 * top_up * t;
+        w.positive_sum + 2.0 * qfcdf_params::square_root(w.positive_squares * t) + 2.0 * top_up * t;
     const double reach_down =
-        w.negative_sum + 2.0 * std::sqrt(w.negative_squares * t) + 2.0 * top_down * t;
+        w.negative_sum + 2.0 * qfcdf_params::square_root(w.negative_squares * t) + 2.0 * top_down * t;
     double h = smaller(2.0 * pi / larger(reach_up - w.x, reach_down + w.x), cap);
     const bool phases = cap < infinity;
 

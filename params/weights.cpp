@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "bounded.h"
+#include "doubles.h"
 #include "elementary.h"
 
 namespace qfcdf_params {
@@ -21,12 +22,6 @@ int exponent_field(double value)
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return static_cast<int>((bits >> 52) & 0x7FF);
-}
-
-// value * 2^k, exact unless the result is subnormal, for any k a scale needs.
-double times_power_of_two(double value, int k)
-{
-    return std::ldexp(value, k);
 }
 
 // Integral_0^inf (1 + v^2)^(-k/4) dv, or an upper bound on it, for k >= 3 weights:
@@ -77,10 +72,9 @@ Reading summarize(Weights* w, double x, const double* lambda, std::int32_t entri
     }
 
     // The scale 2^E with the largest magnitude in [1, 2) once divided by it.
-    int exponent;
-    (void)std::frexp(largest, &exponent);
-    const int shift = 1 - exponent;  // l = lambda * 2^shift
-    w->scale = times_power_of_two(1.0, exponent - 1);
+    const int exponent = binary_exponent(largest);
+    const int shift = -exponent;  // l = lambda * 2^shift
+    w->scale = times_power_of_two(1.0, exponent);
     w->x = times_power_of_two(x, shift);
     w->count = count;
 
