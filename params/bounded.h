@@ -39,6 +39,31 @@ inline double log_above(double y)
     return upper(exponent * 0.6931471805599454 + tail, 4.0);  // ln 2 rounded up
 }
 
+// A lower bound on ln y for a positive normal y, without a call, at most 0.0037 below ln y:
+// y = 2^E f with f in [sqrt(1/2), sqrt(2)); for f >= 1, ln f >= 2g / (2 + g) with g = f - 1
+// (the difference of the two sides has the derivative g^2 / ((1 + g)(2 + g)^2) and vanishes
+// at 0); for f < 1, ln f = -ln(1 + g) with g = 1/f - 1, and ln(1 + g) <= g (6 + g) / (6 + 4g)
+// (as in log_above). E ln 2 takes ln 2 rounded toward the bound's side.
+inline double log_below(double y)
+{
+    int exponent = binary_exponent(y);
+    double f = y * power_of_two(-exponent);  // exact, in [1, 2)
+    if (f > 1.4142135623730951) {
+        f = 0.5 * f;
+        exponent = exponent + 1;
+    }
+    double tail;
+    if (f >= 1.0) {
+        const double g = f - 1.0;  // exact
+        tail = lower(2.0 * g / (2.0 + g), 3.0);
+    } else {
+        const double g = upper(1.0 / f - 1.0, 2.0);
+        tail = -upper(g * (6.0 + g) / (6.0 + 4.0 * g), 4.0);
+    }
+    const double ln2 = exponent >= 0 ? 0.6931471805599453 : 0.6931471805599454;
+    return lower(exponent * ln2 + tail, 2.0);
+}
+
 // The smaller and the larger of two numbers, neither of them NaN (inline: the C library's
 // fmin and fmax are calls).
 inline double smaller(double a, double b)

@@ -16,13 +16,6 @@ constexpr double half_pi = 1.5707963267948966;
 constexpr double e = 0x1p-53;
 const double infinity = std::numeric_limits<double>::infinity();
 
-double logarithm(double x)
-{
-    double y;
-    LOGARITHM(&y, &x);
-    return y;
-}
-
 double logarithm1p(double x)
 {
     double y;
@@ -140,19 +133,18 @@ double tail(const Weights& w, double side, double y, double* s_best)
     for (int i = 0; i < 30; ++i) {
         double d1, d2;
         exponent_slopes(w, plus, minus, s, excess, &d1, &d2);
+        const double newton = d1 / d2;
+        if (std::fabs(newton) <= 1e-7 * s) {
+            break;  // the minimum, to far more than the bound needs
+        }
         if (d1 > 0.0) {
             high = s;
         } else {
             low = s;
         }
-        double next = s - d1 / d2;
-        if (!(next > low && next < high)) {
-            next = high < infinity ? 0.5 * (low + high) : 2.0 * s;
-        }
-        const bool done = std::fabs(next - s) <= 1e-7 * s;
-        s = next;
-        if (done) {
-            break;
+        s = s - newton;
+        if (!(s > low && s < high)) {
+            s = high < infinity ? 0.5 * (low + high) : 2.0 * low;
         }
     }
 
@@ -237,7 +229,8 @@ struct Spectrum {
 Spectrum spectrum(const Weights& w, double V)
 {
     const bool product_form = w.count <= 16.0;
-    const double log_V = product_form ? 0.0 : logarithm(V);
+    const double log_V = product_form ? 0.0 : log_below(V);
+    const double inverse_V = upper(1.0 / V, 1.0);
     Spectrum r = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double product = 1.0;
     double log_rho = 0.0;
@@ -255,8 +248,9 @@ Spectrum spectrum(const Weights& w, double V)
             const double Y_low = lower(Y, 3.0);
             log_rho = log_rho + bin.count * (2.0 * Y_low / (2.0 + Y_low));
         } else {
-            // ln Y = 2 (ln G + ln V) at the G of log_root, with 2 / (2Y + 1) at an upper bound
-            // on that Y (root is exp(log_root), lowered by the exponential's error).
+            // ln Y = 2 (ln G + ln V) at the G of log_root (ln V from below, log_below), with
+            // 2 / (2Y + 1) at an upper bound on that Y (root is exp(log_root), lowered by the
+            // exponential's error).
             const double Y_high = upper(Y, 3.0 + 4.0 * elementary_error / e);
             const double log_Y = 2.0 * (bin.log_root + log_V);
             log_rho = log_rho + bin.count * (log_Y + 2.0 / (2.0 * Y_high + 1.0));
@@ -269,8 +263,12 @@ Spectrum spectrum(const Weights& w, double V)
             const double a = lower(bin.least * V, 1.0);
             r.mu = r.mu + bin.count * (a * a / (1.0 + a * a));
         }
-    const double far = upper(bin.reciprocals / V, 1.0);
-        const double near = bin.count * arctangent_above(upper(1.0 / (bin.least * V), 2.0));
+        // The bin's terms of D: at most the sum of their 1 / (2 a_j), and at most n times that
+        // of its smallest weight, atan(t); the second is worked out only where it can be the
+        // smaller by more than 2 % (t > 1/4: below, atan(t) >= t - t^3/3 >= 0.98 t).
+        const double far = upper(bin.reciprocals * inverse_V, 2.0);
+        const double t = upper(bin.inverse * inverse_V, 2.0);
+        const double near = t > 0.25 ? bin.count * arctangent_above(t) : far;
         r.phase_range = r.phase_range + smaller(far, near);
         if (z >= 1.0) {
             r.big_count = r.big_count + bin.count;
@@ -281,15 +279,15 @@ Spectrum spectrum(const Weights& w, double V)
             r.small_squares = r.small_squares + bin.squares;
         }
     }
-    // Sums of positive terms, each rounded a few times; the logarithms' parts within
-    // (2^-50 + elementary_error) of their magnitudes (log_V's error, the sum's rounding).
+    // Sums of positive terms, each rounded a few times; the logarithms' parts within 2^-50 of
+    // their magnitudes (the sums' rounding).
     const double sums = 2.0 * w.bins + 8.0;
     if (product_form) {
         // 16 multiplications at most, 2 roundings a factor; the roots are IEEE square roots.
         const double product_low = lower(product, 2.0 * w.count + 2.0 * w.bins + 4.0);
         r.rho = lower(square_root(square_root(product_low)), 2.0);
     } else {
-        const double log_slack = slack * 2.0 * (0x1p-50 + elementary_error);
+        const double log_slack = slack * 2.0 * 0x1p-50;
         const double log_lower = 0.25 * lower(log_rho - log_slack, sums);
         r.rho = lower(exponential(log_lower), 1.0 + elementary_error / e);
     }
@@ -437,12 +435,10 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
     const double e1_rho = r.mu > 0.0 ? upper(2.0 / (r.mu * rho), 3.0) : infinity;
     double e1_root = infinity;
     if (r.big_count > 0.0) {
-        // ln(G_B W^(m_B/2)) from below: each part within 2^-50 + the logarithm's error.
-        const double log_W = logarithm(W);
-        const double power = 0.5 * r.big_count * log_W;
+        // ln(G_B W^(m_B/2)) from below (log_below): each part within 2^-50 of itself.
+        const double power = 0.5 * r.big_count * log_below(W);
         const double log_power = r.big_log_root + power
-                                 - (std::fabs(r.big_log_root) + std::fabs(power))
-                                       * (0x1p-50 + elementary_error);
+                                 - (std::fabs(r.big_log_root) + std::fabs(power)) * 0x1p-50;
         e1_root = upper(2.0 * exponential(-log_power) / r.big_count, 3.0 + elementary_error / e);
     }
     const double e1 = upper(smaller(e1_rho, e1_root) / pi, 1.0);

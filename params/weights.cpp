@@ -37,12 +37,9 @@ double log_root_power_integral(double k)
     if (k == 4.0) {
         return upper(0.4515827052894548, 2.0);  // ln(pi/2)
     }
-    const double reduced = k - 3.0;
-    double log_reduced;
-    LOGARITHM(&log_reduced, &reduced);
     // ln sqrt(pi) - ln(k - 3) / 2, each part rounded toward the bound's side.
-    const double half = log_reduced * 0.5;
-    return 0.5723649429247001 - half + elementary_error * std::fabs(half) + 0x1p-52 * 2.0;
+    const double half = log_below(k - 3.0) * 0.5;
+    return upper(0.5723649429247001 - half, 4.0) + 0x1p-52 * 2.0;
 }
 
 }  // namespace
@@ -112,7 +109,7 @@ Reading summarize(Weights* w, double x, const double* lambda, std::int32_t entri
         const double angle_weight = rank == 1.0 ? count + 1.0 : count - rank + 3.0;
         if ((used >> b & 1u) == 0) {
             used = used | std::uint64_t{1} << b;
-            bins[b] = Bin{0.0, infinity, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+            bins[b] = Bin{0.0, infinity, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
             up[b] = SignedBin{0.0, infinity, 0.0, 0.0};
             down[b] = SignedBin{0.0, infinity, 0.0, 0.0};
             logs[b] = 0.0;
@@ -128,9 +125,7 @@ Reading summarize(Weights* w, double x, const double* lambda, std::int32_t entri
         bin.angle_count = bin.angle_count + angle_weight;
         bin.angle_sum = bin.angle_sum + angle_weight * l_up;
         if (normal) {
-            double log_l;
-            LOGARITHM(&log_l, &l);
-            logs[b] = logs[b] + log_l;
+            logs[b] = logs[b] + log_below(l);
         } else {
             logs[b] = -infinity;
         }
@@ -169,13 +164,14 @@ Reading summarize(Weights* w, double x, const double* lambda, std::int32_t entri
         bin.sum = upper(bin.sum, 2.0 * n + 4.0);
         bin.squares = upper(bin.squares, 2.0 * n + 4.0);
         bin.reciprocals = upper(bin.reciprocals, 2.0 * n + 4.0);
+        bin.inverse = upper(1.0 / bin.least, 1.0);
         bin.angle_count = upper(bin.angle_count, 2.0 * n + 4.0);
         bin.angle_sum = upper(bin.angle_sum, 2.0 * n + 4.0);
-        // The logarithms of one bin have one sign (bin 0 holds [1, 2), the others magnitudes
-        // below 1), so their sum is within (2(n + 2) e + the logarithm's error) of its own
+        // The logarithms (lower bounds, log_below) of one bin have one sign (bin 0 holds
+        // [1, 2), the others magnitudes below 1), so their sum is within 2(n + 2) e of its own
         // magnitude.
         const double log_sum = logs[b];
-        const double slack = std::fabs(log_sum) * (0x1p-52 * (n + 4.0) + elementary_error);
+        const double slack = std::fabs(log_sum) * (0x1p-52 * (n + 4.0));
         bin.log_root = lower((log_sum - slack) / n, 2.0);
         if (bin.least == bin.most) {
             bin.root = bin.least;  // equal weights: their geometric mean is exact

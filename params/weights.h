@@ -31,6 +31,7 @@ struct Bin {
     double sum;          // sum of l
     double squares;      // sum of l^2
     double reciprocals;  // sum of 1 / l
+    double inverse;      // 1 / least (+Inf for a weight held as 0)
     double log_root;     // a lower bound on the mean of ln l over the bin
     double root;         // a lower bound on the geometric mean, exp(log_root)
     // The kernel's arctangent sum: weight j, the r-th non-zero one in the kernel's order, adds

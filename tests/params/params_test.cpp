@@ -3,6 +3,7 @@
 // quadrature in high precision (general_references.txt). On every problem the kernel at the
 // returned (h, N) must be within the returned bound, and the bound within tol.
 #include "qfcdfparams.h"
+#include "bounded.h"
 #include "imhofcdf.h"
 #include "partial_answers.h"
 #include "real.h"
@@ -365,6 +366,40 @@ TEST(ParamsChoice, NegligibleWeightChangesNodesLittle)
             ASSERT_EQ(more.status, QFCDFPARAMS_OK) << c.name;
             EXPECT_LE(std::fabs(more.N - without.N), 0.1 * without.N)
                 << c.name << " tol = " << tol << ": N = " << more.N << " against " << without.N;
+        }
+    }
+}
+
+// The rational bounds on the logarithm that the bounds take in place of a call: below ln y
+// by at most 0.0037 (log_below) and above it by at most 0.007 (log_above), against MPFR, on
+// powers of two and their neighbours, the edges sqrt(2) and sqrt(1/2) of the reduction, and
+// random arguments over the whole range.
+TEST(ParamsBounds, LogarithmsFromBelowAndAbove)
+{
+    std::vector<double> ys;
+    for (int k = -1022; k < 1023; k += 7) {
+        const double p = std::ldexp(1.0, k);
+        for (double f : {1.0, 1.0000000000000002, 1.4142135623730950, 1.4142135623730951,
+                         1.4142135623730954, 1.9999999999999998, 1.5, 1.25, 1.75}) {
+            ys.push_back(p * f);
+        }
+    }
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> unit(-1021.0, 1022.0);
+    for (int i = 0; i < 100000; ++i) {
+        ys.push_back(std::exp2(unit(random)));
+    }
+    for (double y : ys) {
+        const Real exact = Real(y);
+        Real ln;
+        mpfr_log(ln.get(), exact.get(), MPFR_RNDN);
+        const Real below = Real(qfcdf_params::log_below(y));
+        ASSERT_LE(mpfr_cmp(below.get(), ln.get()), 0) << y;
+        ASSERT_LE((ln - below).to_double(), 0.0037) << y;
+        if (y >= 1.0) {
+            const Real above = Real(qfcdf_params::log_above(y));
+            ASSERT_GE(mpfr_cmp(above.get(), ln.get()), 0) << y;
+            ASSERT_LE((above - ln).to_double(), 0.007) << y;
         }
     }
 }
