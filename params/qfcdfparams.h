@@ -4,8 +4,8 @@
 //   |qfcdf(x, lambda, h, N) - P(Q <= x)| <= bound <= tol,
 //
 // where the bound covers the aliasing of the step, the truncation of the sum after N + 1
-// nodes, and the rounding of the kernel's own binary64 sum (for any sin, atan and fourth
-// root that are correct to within one unit in the last place), node by node.
+// nodes, and the rounding of the kernel's own binary64 sum, node by node (with the kernel's
+// sine, arctangent and fourth root, which are correctly rounded).
 // docs/accuracy.md derives each part. h has at most 21 significant bits, so that every node
 // the kernel forms by repeated addition of h is exact. To call the kernel, pass n = N + 1
 // nodes.
