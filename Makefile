@@ -96,21 +96,21 @@ accuracy: deps
 	ctest --test-dir build/native -L long -j $(JOBS) --output-on-failure
 	build/native/tests/math/sine/sine_test 100000000
 
-# The fuzzers of qfcdf's and gchi2cdf's MEXFUNCTION, each for FUZZ_SECONDS (`make test`
-# runs each for 30 seconds). Inputs that reach new code are kept in
-# build/fuzz/tests/fuzz/run/corpus (qfcdf's) and run-gchi2cdf/corpus for the next run; one
-# that fails is left beside it as crash-<hash>, to be replayed with
-# `build/fuzz/tests/fuzz/fuzz_mexfunction FILE` (or fuzz_gchi2cdf).
+# The fuzzers of qfcdf's, gchi2cdf's and qfcdfparams' MEXFUNCTION, each for FUZZ_SECONDS
+# (`make test` runs each for 30 seconds). Inputs that reach new code are kept in
+# build/fuzz/tests/fuzz/run/corpus (qfcdf's), run-gchi2cdf/corpus and run-qfcdfparams/corpus
+# for the next run; one that fails is left beside them as crash-<hash>, to be replayed with
+# `build/fuzz/tests/fuzz/fuzz_mexfunction FILE` (or fuzz_gchi2cdf, fuzz_qfcdfparams).
 FUZZ_SECONDS ?= 600
 FUZZ_RUN := build/fuzz/tests/fuzz
 fuzz: build-fuzz
-	mkdir -p $(FUZZ_RUN)/run/corpus $(FUZZ_RUN)/run-gchi2cdf/corpus
-	$(FUZZ_RUN)/fuzz_mexfunction -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_RUN)/run/ -max_total_time=$(FUZZ_SECONDS) \
-	  $(FUZZ_RUN)/run/corpus tests/fuzz/corpus
-	$(FUZZ_RUN)/fuzz_gchi2cdf -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_RUN)/run-gchi2cdf/ -max_total_time=$(FUZZ_SECONDS) \
-	  $(FUZZ_RUN)/run-gchi2cdf/corpus tests/fuzz/corpus_gchi2cdf
+	@set -e; for fuzzer in mexfunction:run:corpus gchi2cdf:run-gchi2cdf:corpus_gchi2cdf \
+	    qfcdfparams:run-qfcdfparams:corpus_qfcdfparams; do \
+	  name=$${fuzzer%%:*}; rest=$${fuzzer#*:}; run=$(FUZZ_RUN)/$${rest%%:*}; seeds=$${rest#*:}; \
+	  mkdir -p $$run/corpus; \
+	  $(FUZZ_RUN)/fuzz_$$name -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$$run/ -max_total_time=$(FUZZ_SECONDS) $$run/corpus tests/fuzz/$$seeds; \
+	done
 
 # The accuracy guide's error table (docs/accuracy/errors.md, errors.dat) and plot
 # (docs/accuracy/accuracy.png), from the kernel against the checked-in reference values.

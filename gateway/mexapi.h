@@ -26,6 +26,9 @@ std::int32_t MXISDOUBLE(mxArray* const* pm);
 // 1 when the array is sparse, else 0.
 std::int32_t MXISSPARSE(mxArray* const* pm);
 
+// The array's class as MATLAB names it: "double", "char", "cell", "int8", ...
+const char* MXGETCLASSNAME(mxArray* const* pm);
+
 #if UINTPTR_MAX > 0xFFFFFFFFu
 // Row count; product of the dimensions after the first.
 std::int64_t MXGETM730(mxArray* const* pm);

@@ -10,45 +10,49 @@
 // a full double array, an input 1, 3 or 4 with no elements, a weight array with rows but
 // no columns, and (64-bit build) a row count that does not fit the 32-bit weight count.
 // Raises the MATLAB error and does not return; nothing with a destructor is alive here.
-// The texts do not name the function: the host does, above them or before them (MATLAB's
-// "Error using qfcdf", Octave's "error: qfcdf: ").
+// Each text names the input, says what it was and what it must be; none names the
+// function: the host does, above them or before them (MATLAB's "Error using qfcdf",
+// Octave's "error: qfcdf: ").
 static void CHECKINPUTS(const std::int32_t* nrhs, mxArray** prhs)
 {
     if (*nrhs < 4) {
         mexErrMsgIdAndTxt("qfcdf:nargin",
-                          "four inputs are required, as in p = qfcdf(x, lambda, h, N).");
+                          "four inputs are required, as in p = qfcdf(x, lambda, h, N); there "
+                          "were %d.",
+                          static_cast<int>(*nrhs));
     }
 
-    const char* const notdouble[4] = {
-        "input 1 (x) must be a full double array.",
-        "input 2 (lambda) must be a full double array.",
-        "input 3 (h) must be a full double array.",
-        "input 4 (N) must be a full double array.",
-    };
-    const char* const empty[4] = {
-        "input 1 (x) must not be empty.",
-        "input 2 (lambda) has rows but no columns.",
-        "input 3 (h) must not be empty.",
-        "input 4 (N) must not be empty.",
-    };
-
+    const char* const names[4] = {"x", "lambda", "h", "N"};
     for (int i = 0; i < 4; ++i) {
         mxArray* const* input = &prhs[i];
-        if (MXISDOUBLE(input) != 1 || MXISSPARSE(input) != 0) {
-            mexErrMsgIdAndTxt("qfcdf:notDouble", "%s", notdouble[i]);
+        if (MXISDOUBLE(input) != 1) {
+            mexErrMsgIdAndTxt("qfcdf:notDouble",
+                              "input %d (%s) is of class %s; it must be a full double array.",
+                              i + 1, names[i], MXGETCLASSNAME(input));
+        }
+        if (MXISSPARSE(input) != 0) {
+            mexErrMsgIdAndTxt("qfcdf:notDouble",
+                              "input %d (%s) is sparse; it must be a full double array.", i + 1,
+                              names[i]);
         }
         const MXSIZE rows = MXGETM(input);
         const MXSIZE columns = MXGETN(input);
-        const bool unreadable = (i == 1) ? (rows > 0 && columns == 0)
-                                         : (rows == 0 || columns == 0);
-        if (unreadable) {
-            mexErrMsgIdAndTxt("qfcdf:empty", "%s", empty[i]);
+        if (i == 1 && rows > 0 && columns == 0) {
+            mexErrMsgIdAndTxt("qfcdf:empty",
+                              "input 2 (lambda) has rows (%.17g) but no columns; it must have a "
+                              "column, or no rows for no weights.",
+                              static_cast<double>(rows));
+        }
+        if (i != 1 && (rows == 0 || columns == 0)) {
+            mexErrMsgIdAndTxt("qfcdf:empty", "input %d (%s) is empty; it must have an element.",
+                              i + 1, names[i]);
         }
     }
 
     if (MXGETM(&prhs[1]) > INT32_MAX) {
         mexErrMsgIdAndTxt("qfcdf:tooManyWeights",
-                          "input 2 (lambda) has more than 2147483647 rows.");
+                          "input 2 (lambda) has %.17g rows; it must have at most 2147483647.",
+                          static_cast<double>(MXGETM(&prhs[1])));
     }
 }
 
@@ -122,7 +126,8 @@ extern "C" void MEXFUNCTION(const std::int32_t* nlhs, mxArray** plhs, const std:
     std::memcpy(&written, p, sizeof written);
     if (written == noresult) {
         mexErrMsgIdAndTxt("qfcdf:outOfMemory",
-                          "out of memory for the work array of %ld weights.",
+                          "input 2 (lambda) has %ld weights, and there is no memory for the "
+                          "work array of that many doubles.",
                           static_cast<long>(m));
     }
 }

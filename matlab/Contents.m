@@ -8,8 +8,9 @@
 %
 % p = qfcdf(x, lambda, h, N) returns P(Q <= x) for Q = lambda(1)*Z1^2 + ...
 % + lambda(m)*Zm^2 in independent standard normal variables Z1 ... Zm.
-% [h, N] = qfcdfparams(x, lambda, tol) chooses h and N for an absolute error
-% of at most tol:
+% The weights lambda are a column: a row [a b c] is the single weight a (pass
+% lambda(:) for three). [h, N] = qfcdfparams(x, lambda, tol) chooses h and N
+% for an absolute error of at most tol:
 %
 %   [h, N] = qfcdfparams(x, lambda, 1e-8);
 %   p = qfcdf(x, lambda, h, N);

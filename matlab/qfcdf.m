@@ -1,3 +1,4 @@
+function varargout = qfcdf(varargin)
 %QFCDF Distribution function of a quadratic form in normal variables.
 %   P = QFCDF(X, LAMBDA, H, N) returns P(Q <= X) for
 %
@@ -14,18 +15,23 @@
 %       rho(v)    = prod((1 + LAMBDA.^2*v^2).^(1/4)),
 %
 %   with the midpoint rule of step 2*H over N+1 nodes, v = H, 3*H, 5*H, ...
-%   The arithmetic is IEEE double precision in a fixed order, so the same
-%   inputs give the same bits on every machine with the same math library.
+%   The arithmetic is IEEE double precision in a fixed order, with the
+%   library's own sine, arctangent and fourth root, so the same inputs give
+%   the same bits in every build, on Windows, Linux and in Octave.
 %
 %   Inputs (full double arrays; complex inputs are read by their real parts):
-%     X       The point. Only its first element is used.
-%     LAMBDA  The weights, a column vector. The number of weights M is the
-%             number of rows, and only the first column is read: a row
-%             vector [a b c] counts as the single weight a. An array with
-%             no rows ([] or zeros(0,1)) means no weights, Q = 0.
+%     X       The point. Only its first element is used. X = Inf, -Inf or
+%             NaN gives P = NaN.
+%     LAMBDA  The weights, a column vector: a row vector [a b c] counts as
+%             the single weight a, for only the first column is read (pass
+%             lambda(:) for three weights). The number of weights M is the
+%             number of rows. An array with no rows ([] or zeros(0,1))
+%             means no weights, Q = 0. A weight of NaN gives P = NaN; a
+%             weight of Inf or -Inf gives P = 0.5 exactly (its factor of
+%             rho is infinite at every node, so every term is 0).
 %     H       Half the integration step. Only its first element is used.
 %             H = 0 gives exactly 0.5; a negative H mirrors the result
-%             about 0.5.
+%             about 0.5; H = Inf, -Inf or NaN gives P = NaN.
 %     N       The index of the last node, counting from 0: the sum has N+1
 %             nodes. N is rounded to the nearest whole number, halves away
 %             from zero. A rounded N below 0 or of 2147483647 and more,
@@ -35,7 +41,14 @@
 %   Output:
 %     P       A real double scalar, P(Q <= X) to the accuracy that H and N
 %             allow (see below). P is returned even when no output is
-%             asked for (ANS).
+%             asked for (ANS). P is a sum, not a probability: it may lie
+%             outside [0, 1] by up to its error. The error is absolute, so
+%             a tail probability far below it is lost in it: for a tail of
+%             1e-12, choose H and N for an error well below 1e-12. The
+%             rounding of the sum sets a floor to that error, which grows
+%             with the number of weights (about 5e-10 for one weight,
+%             1.5e-13 for ten, 8e-13 for a thousand, 1.7e-8 for a million;
+%             help qfcdfparams says why).
 %
 %   Errors:
 %     qfcdf:nargin          Fewer than four inputs.
@@ -45,6 +58,9 @@
 %                           columns, such as zeros(3, 0).
 %     qfcdf:tooManyWeights  LAMBDA has more than 2147483647 rows.
 %     qfcdf:outOfMemory     No memory for the work array of M doubles.
+%     qfcdf:noMex           This file ran instead of the MEX file: no qfcdf
+%                           MEX file for this host is on the path (the
+%                           message names the one it needs).
 %
 %   Examples:
 %     p = qfcdf(3.84, 1, 0.1, 499)          % p = 0.9501
@@ -89,7 +105,17 @@
 %   H = 2*pi/(37.6 - 3.84) = 0.186; N = 32929 makes E2 = 5e-7, and
 %   qfcdf(3.84, 1, 0.186, 32929) is 4.7e-8 below the exact 0.9499565. With the
 %   first example's H = 0.1 and N = 499, E2 is 7e-4 and the error 1.5e-4.
-%   The derivation, tables and a plot are in docs/accuracy.md of the qfcdf
-%   sources.
+%   The derivation, tables and a plot are in doc/accuracy.md in this
+%   folder.
 %
 %   See also QFCDFPARAMS.
+
+% The help above is all of this file that the host shows; the function itself is the MEX
+% file qfcdf.mexw64, qfcdf.mexw32 or qfcdf.mex beside it, which MATLAB and Octave call in its
+% place. This code runs only where none of them is found for the host.
+error('qfcdf:noMex', ...
+      ['qfcdf.m ran instead of the MEX file qfcdf.%s that this host needs, which is not ' ...
+       'on the path. The release holds qfcdf.mexw64 and qfcdf.mexw32 (MATLAB on 64-bit ' ...
+       'and 32-bit Windows) and qfcdf.mex (GNU Octave, for the version and platform in ' ...
+       'the archive''s name); for another host, build it from the sources.'], mexext());
+end

@@ -1,6 +1,6 @@
 // The entry points of MATLAB's libmx and libmex that the gateways of our functions beyond
-// qfcdf call: those of qfcdf's gateway (mexapi.h), and the ones that reading options,
-// naming an input's class, making an output of an input's size and warning need.
+// qfcdf call: those of qfcdf's gateway (mexapi.h, which names an input's class too), and
+// the ones that reading options, making an output of an input's size and warning need.
 // Undecorated names, C calling convention, every array handle by address.
 //
 // The size interface is chosen from the target's pointer width, as in mexapi.h: the
@@ -14,9 +14,6 @@
 #include "mexapi.h"
 
 extern "C" {
-
-// The array's class as MATLAB names it: "double", "char", "cell", "int8", ...
-const char* MXGETCLASSNAME(mxArray* const* pm);
 
 // 1 for class char, else 0.
 std::int32_t MXISCHAR(mxArray* const* pm);

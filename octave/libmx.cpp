@@ -25,6 +25,11 @@ extern "C" std::int32_t MXISSPARSE(mxArray* const* pm)
     return mxIsSparse(*pm) ? 1 : 0;
 }
 
+extern "C" const char* MXGETCLASSNAME(mxArray* const* pm)
+{
+    return mxGetClassName(*pm);
+}
+
 extern "C" std::int64_t MXGETM730(mxArray* const* pm)
 {
     return static_cast<std::int64_t>(mxGetM(*pm));

@@ -9,11 +9,6 @@
 
 static_assert(sizeof(mwSize) == sizeof(std::int64_t), "Octave's mwSize is the 730 size");
 
-extern "C" const char* MXGETCLASSNAME(mxArray* const* pm)
-{
-    return mxGetClassName(*pm);
-}
-
 extern "C" std::int32_t MXISCHAR(mxArray* const* pm)
 {
     return mxIsChar(*pm) ? 1 : 0;

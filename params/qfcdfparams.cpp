@@ -4,286 +4,73 @@
 #include <cstdint>
 #include <limits>
 
+#include "bounded.h"
+#include "bounds.h"
+#include "doubles.h"
+#include "steering.h"
+#include "weights.h"
+
 // The error of the kernel's p = 1/2 - S/pi, S = sum_{k=1..n} a_k sin(theta_k),
 // a_k = 1 / ((k - 1/2) rho(v_k)), v_k = 2h(k - 1/2), against F(x) = P(Q <= x) is at most
 //
 //   A(h) + T(h, n) + R(h, n):
 //
-// aliasing A, truncation T and rounding R, each derived in docs/accuracy.md and restated
-// above the code that computes it. The rule looks for the h that needs the fewest nodes
-// (the split of tol between aliasing and truncation that minimises n), rounds it down to
-// 21 significant bits, and takes the smallest n with A + T + R <= tol. N = n - 1.
+// aliasing A, truncation T and rounding R (bounds.h), each derived in docs/accuracy.md and
+// restated above the code that computes it. One pass over the weights fills their summary
+// (weights.h); the rule then works from the summary alone. It looks for the h that needs
+// the fewest nodes (the split of tol between aliasing and truncation that minimises n),
+// rounds it down to 21 significant bits, and takes the smallest n with A + T + R <= tol.
+// N = n - 1.
 
 namespace {
 
+using qfcdf_params::larger;
+using qfcdf_params::smaller;
+using qfcdf_params::Step;
+using qfcdf_params::Weights;
+
 constexpr double pi = 3.141592653589793;
-constexpr double unit_roundoff = 0x1p-53;
 constexpr double most_nodes = 2147483647.0;  // n = N + 1 <= 2^31 - 1
-// (pi/2) Si(pi): no partial sum of the kernel's series exceeds this in magnitude.
-constexpr double partial_sum_bound = 2.9090159187094274;
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-// What the bounds need from the non-zero weights, gathered in one pass.
-struct Weights {
-    const double* lambda;
-    std::int32_t entries;
-    double count;        // m, the number of non-zero weights
-    double mean;         // sum of the weights, E Q
-    double top_up;       // the largest positive weight (0 if none)
-    double top_down;     // the largest magnitude of a negative weight (0 if none)
-    double largest;      // the largest magnitude
-    double reciprocals;  // K = sum 1/|lambda_j|
-    double log_root;     // ln G = 1/2 sum ln |lambda_j|
-    double theta_inf;    // (pi/4) (number of positive weights - number of negative ones)
-    double x;
-};
-
-// The cumulant generating function of W = side * Q and its first two derivatives:
-//   K(s) = -1/2 sum ln(1 - 2 s w_j),  K'(s) = sum w_j / (1 - 2 s w_j),
-//   K''(s) = 2 sum (w_j / (1 - 2 s w_j))^2,  w_j = side * lambda_j.
-void cumulants(const Weights& q, double side, double s, double* K, double* K1, double* K2)
+// The search's own steps take approximate logarithms and exponentials (steering.h); the
+// bounds never do.
+double logarithm(double x)
 {
-    double k0 = 0.0, k1 = 0.0, k2 = 0.0;
-    for (std::int32_t j = 0; j < q.entries; ++j) {
-        const double w = side * q.lambda[j];
-        if (w == 0.0) {
-            continue;
-        }
-        const double r = w / (1.0 - 2.0 * s * w);
-        k0 = k0 + std::log1p(-2.0 * s * w);
-        k1 = k1 + r;
-        k2 = k2 + r * r;
-    }
-    *K = -0.5 * k0;
-    *K1 = k1;
-    *K2 = 2.0 * k2;
+    return qfcdf_params::rough_log(x);
 }
 
-// Chernoff's bound on a tail of Q, W = side * Q:
-//   P(W >= y) <= exp(-s y + K(s))  for every 0 < s < 1 / (2 max w_j),
-// minimised over s. The exponent is convex in s, with its minimum where K'(s) = y;
-// Newton's method finds it, kept inside a bracket. The bound holds at whatever s the
-// iteration stops, so the least exponent over the s tried is taken. *s_best receives
-// that s (0 when the bound is 0 or 1).
-double chernoff(const Weights& q, double side, double y, double* s_best)
+double exponential(double x)
 {
-    const double top = side > 0.0 ? q.top_up : q.top_down;
-    const double mean = side * q.mean;
-    *s_best = 0.0;
-    if (top == 0.0 && y >= 0.0) {
-        return 0.0;  // W < 0 with probability 1
-    }
-    if (!(y > mean)) {
-        return 1.0;
-    }
-    double lo = 0.0;
-    double hi = top > 0.0 ? 0.5 / top : infinity;
-    double s;
-    if (top > 0.0) {
-        // The root when the largest weight is alone with the mean of the others.
-        s = (1.0 - top / (y - (mean - top))) * hi;
-    } else {
-        s = (mean / y - 1.0) / (2.0 * q.largest);
-    }
-    double exponent = 0.0;  // the least of K(s) - s y over the s tried
-    for (int i = 0; i < 100; ++i) {
-        double K, K1, K2;
-        cumulants(q, side, s, &K, &K1, &K2);
-        if (K - s * y < exponent) {
-            exponent = K - s * y;
-            *s_best = s;
-        }
-        const double f = K1 - y;
-        if (f > 0.0) {
-            hi = s;
-        } else {
-            lo = s;
-        }
-        const double newton = f / K2;
-        if (std::fabs(newton) <= 1e-12 * s) {
-            break;
-        }
-        s = s - newton;
-        if (!(s > lo && s < hi)) {
-            s = hi < infinity ? 0.5 * (lo + hi) : 2.0 * lo;  // lo > 0 here
-        }
-    }
-    return std::exp(exponent);
+    return qfcdf_params::rough_exp(x);
 }
 
-// The aliasing bound at step 2h, L = 2 pi / h:
-//   |p_inf - F(x)| <= max(P(Q > x + L), P(Q <= x - L)) <= max(P(Q >= x + L), P(-Q >= L - x)).
-// *slope receives d ln A / d ln h = s L, with s the Chernoff parameter of the larger tail.
-double aliasing(const Weights& q, double h, double* slope)
-{
-    const double L = 2.0 * pi / h;
-    double s_up, s_down;
-    const double up = chernoff(q, 1.0, q.x + L, &s_up);
-    const double down = chernoff(q, -1.0, L - q.x, &s_down);
-    *slope = (up >= down ? s_up : s_down) * L;
-    return std::fmax(up, down);
-}
-
-// ln rho(V), mu(V) = sum_j a_j^2 / (1 + a_j^2) and D(V) = 1/2 sum_j atan(1 / a_j), with
-// a_j = |lambda_j| V, each sum over the non-zero weights; D only when D is not null.
-void spectrum(const Weights& q, double V, double* log_rho, double* mu, double* D)
-{
-    double l = 0.0, u = 0.0, d = 0.0;
-    for (std::int32_t j = 0; j < q.entries; ++j) {
-        if (q.lambda[j] == 0.0) {
-            continue;
-        }
-        // ln(1 + a^2) = 2 ln max(a, 1) + ln(1 + min(a, 1/a)^2), which cannot overflow.
-        const double a = std::fabs(q.lambda[j]) * V;
-        const double b = std::fmin(a, 1.0 / a);
-        l = l + (2.0 * std::log(std::fmax(a, 1.0)) + std::log1p(b * b));
-        u = u + 1.0 / (1.0 + 1.0 / (a * a));
-        if (D != nullptr) {
-            d = d + std::atan(1.0 / a);
-        }
-    }
-    *log_rho = 0.25 * l;
-    *mu = u;
-    if (D != nullptr) {
-        *D = 0.5 * d;
-    }
-}
-
-// The phase factor of the leading term of the tail: an upper bound on |cos(psi)| for
-//   psi = theta_inf + delta(v_{k+1}) + sign(x) eta k,  eta = pi - |x| h,  k = n ... 2n,
-// with |delta| <= D. |cos(psi)| is the tail's leading term over its envelope. It stays
-// below 1 only where the phase steps x h are within about pi / n of pi, as at the phase cap,
-// where the terms alternate; elsewhere psi turns through more than pi and the factor is 1.
-// The interval is widened for the rounding of its ends: eta is within 1e-15 of its exact
-// value (pi itself is a double), so 2n eta within 1e-14 n, and theta_inf within 1e-15 m.
-double phase_factor(const Weights& q, double h, double n, double D)
-{
-    const double eta = pi - std::fabs(q.x) * h;
-    if (!(eta * n < pi)) {
-        return 1.0;
-    }
-    const double drift = q.x > 0.0 ? eta : -eta;
-    const double margin = 1e-9 + 1e-14 * n + 1e-15 * q.count;
-    const double lo = q.theta_inf - D + std::fmin(drift * n, 2.0 * drift * n) - margin;
-    const double hi = q.theta_inf + D + std::fmax(drift * n, 2.0 * drift * n) + margin;
-    if (!(hi - lo < pi) || std::ceil(lo / pi) * pi <= hi) {
-        return 1.0;  // a multiple of pi, where |cos| = 1, lies inside
-    }
-    return std::fmax(std::fabs(std::cos(lo)), std::fabs(std::cos(hi)));
-}
-
-// The truncation bound after n nodes, min(E1, E2a, E2b) / pi, with s = |sin(x h / 2)|:
-//
-//   E1  = min(2 / (mu(W) rho(W)), 2 / (m G W^(m/2))),  W = 2hn, the cut-off;
-//   E2a = a (1 + D(V)) / s,                               V = v_{n+1} = 2h(n + 1/2),
-//   E2b = a c / (2s) + 2h a Phi / (4 s^2),                a = a_{n+1} = 1 / ((n + 1/2) rho(V)),
-//   Phi = (1 + m/2)/V + K/(2V^2)
-//         + 2 [A2 / ((2 + mu/2) V) + A3 / ((3 + mu/2) V^2) + A4 / ((4 + mu/2) V^3)],
-//   A2 = (1 + m/2)(2 + m/2),  A3 = K (2 + m/2),  A4 = K^2 / 4,  mu = mu(V),
-//   c  = the phase factor above (at most 1).
-//
-// E1 sums the magnitudes of the terms; E2a is one summation by parts against the turning
-// phase z^k = exp(-i x h k); E2b is two, whose first term, the tail's leading term, is at
-// most half of E2a's. *beta_n and *beta_h receive -d ln T / d ln n and -d ln T / d ln h of
-// the smallest, for the search.
-double truncation(const Weights& q, double h, double n, double* beta_n, double* beta_h)
-{
-    const double m = q.count;
-    const double phase = 0.5 * std::fabs(q.x) * h;
-    const double s = std::sin(phase);
-    double T = infinity;
-    double log_rho, mu, D;
-    if (s > 0.0) {
-        const double V = 2.0 * h * (n + 0.5);
-        spectrum(q, V, &log_rho, &mu, &D);
-        const double a = std::exp(-std::log(n + 0.5) - log_rho);
-        const double K = q.reciprocals;
-        const double A2 = (1.0 + 0.5 * m) * (2.0 + 0.5 * m);
-        const double A3 = K * (2.0 + 0.5 * m);
-        const double A4 = 0.25 * K * K;
-        const double Phi = (1.0 + 0.5 * m) / V + K / (2.0 * V * V)
-                           + 2.0 * (A2 / ((2.0 + 0.5 * mu) * V) + A3 / ((3.0 + 0.5 * mu) * V * V)
-                                    + A4 / ((4.0 + 0.5 * mu) * V * V * V));
-        const double e2a = a * (1.0 + D) / s / pi;
-        const double c = phase_factor(q, h, n, D);
-        const double e2b = (a * c / (2.0 * s) + 2.0 * h * a * Phi / (4.0 * s * s)) / pi;
-        T = std::fmin(e2a, e2b);
-        *beta_n = 1.0 + 0.5 * mu;
-        *beta_h = 0.5 * mu + phase * std::cos(phase) / s;
-        // E1 >= 2 / (pi m rho(W)) >= 2 / (pi m rho(V)): when E2 is below that, E1 cannot
-        // be smaller, and its own pass over the weights is saved.
-        if (T <= 2.0 / (pi * m * std::exp(log_rho))) {
-            return T;
-        }
-    }
-    const double cut = 2.0 * h * n;
-    spectrum(q, cut, &log_rho, &mu, nullptr);
-    const double e1_rho = mu > 0.0 ? 2.0 / (mu * std::exp(log_rho)) : infinity;
-    const double e1_root = 2.0 * std::exp(-q.log_root - 0.5 * m * std::log(cut)) / m;
-    const double e1 = std::fmin(e1_rho, e1_root) / pi;
-    if (e1 <= T) {
-        T = e1;
-        *beta_n = e1_rho <= e1_root ? 0.5 * mu : 0.5 * m;
-        *beta_h = *beta_n;
-    }
-    return T;
-}
-
-// The rounding bound of the kernel's sum of n nodes at step 2h, for exact nodes (h has at
-// most 21 significant bits) and sin, atan and pow within one ulp (2e relative, e = 2^-53):
-//
-//   R = gamma * { (e/pi) [2(n - 1) + C (2 + ln(2n - 1)) + 2 |x| h min(n, sqrt(2n / (h c)))]
-//                 + e (1/2 + 2 sigma / pi) + sigma |pi - fl(pi)| / pi^2 } + 1e-70,
-//   C = (pi/8)(m^2 + m - 2) + m (3 pi / 4 + 3/2) + 23/4,
-//   sigma = (pi/2) Si(pi), c = max |lambda_j|, gamma = 1 / (1 - (n + C) e).
-//
-// The partial sums of S never exceed sigma < 4, so each of the n - 1 additions rounds by
-// at most 2e; each term carries C e of relative error from its own operations, plus the
-// rounding of u x in its angle, which grows with the node; the last three parts are the
-// division by pi, the double pi itself and the final subtraction. gamma covers products
-// of errors, 1e-70 the terms lost to overflow of the product and to underflow of t_j.
-double rounding(const Weights& q, double h, double n)
-{
-    const double e = unit_roundoff;
-    const double m = q.count;
-    const double C = (pi / 8.0) * (m * m + m - 2.0) + m * (0.75 * pi + 1.5) + 5.75;
-    const double angles = std::fmin(n, std::sqrt(2.0 * n / (h * q.largest)));
-    const double first_order =
-        (e / pi) * (2.0 * (n - 1.0) + C * (2.0 + std::log(2.0 * n - 1.0))
-                    + 2.0 * std::fabs(q.x) * h * angles)
-        + e * (0.5 + 2.0 * partial_sum_bound / pi)
-        + partial_sum_bound * 1.2246467991473532e-16 / (pi * pi);
-    const double products = (n + C) * e;
-    return products < 0.5 ? first_order / (1.0 - products) + 1e-70 : infinity;
-}
-
-// The bound A + T + R at h and n nodes, with a relative margin of 1e-10 for the rounding of
-// its own evaluation.
-double total(const Weights& q, double A, double h, double n)
+// The bound A + T + R at step h and n nodes.
+double total(const Weights& w, const Step& step, double A, double n)
 {
     double beta_n, beta_h;
-    return (A + truncation(q, h, n, &beta_n, &beta_h) + rounding(q, h, n)) * (1.0 + 1e-10);
+    const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
+    return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, step.h, n), 2.0);
 }
 
 // The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
-// relative precision: secant steps
-// in ln n (the first with the slope -beta_n), kept inside a bracket, from a guess. T
-// decreases in n, so the root is unique. Returns 1 when one node is already enough (or a
-// value just above it), and a value above most_nodes when the root lies beyond. *beta_h
-// receives -d ln T / d ln h at the last n tried.
-double truncation_nodes(const Weights& q, double h, double budget, double guess, double precision,
-                        bool rounded, double* beta_h)
+// relative precision: secant steps in ln n (the first with the slope -beta_n), kept inside
+// a bracket, from a guess. T decreases in n, so the root is unique. Returns 1 when one node
+// is already enough (or a value just above it), and a value above most_nodes when the root
+// lies beyond. *beta_h receives -d ln T / d ln h at the last n tried.
+double truncation_nodes(const Weights& w, const Step& step, double budget, double guess,
+                        double precision, bool rounded, double* beta_h)
 {
     double beta_n;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
-    double l = std::log(std::fmax(guess, 1.0));
+    double l = logarithm(larger(guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
     for (int i = 0; i < 200; ++i) {
-        const double n = std::exp(l);
-        const double T = truncation(q, h, n, &beta_n, beta_h);
-        const double room = rounded ? budget - rounding(q, h, n) : budget;
+        const double n = exponential(l);
+        const double T = qfcdf_params::truncation(w, step, n, &beta_n, beta_h);
+        const double room = rounded ? budget - qfcdf_params::rounding(w, step.h, n) : budget;
         if (!(room > 0.0)) {
             // The rounding alone fills the budget: the root, if any, lies to the left.
             hi = l;
@@ -293,7 +80,7 @@ double truncation_nodes(const Weights& q, double h, double budget, double guess,
             }
             continue;
         }
-        const double f = std::log(T) - std::log(room);
+        const double f = logarithm(T / room);
         if (f > 0.0) {
             lo = l;
         } else {
@@ -302,7 +89,7 @@ double truncation_nodes(const Weights& q, double h, double budget, double guess,
             }
             hi = l;
         }
-        double slope = -std::fmax(beta_n, 0.25);
+        double slope = -larger(beta_n, 0.25);
         if (i > 0 && l != l_before && (f - f_before) / (l - l_before) < 0.0) {
             slope = (f - f_before) / (l - l_before);
         }
@@ -318,95 +105,321 @@ double truncation_nodes(const Weights& q, double h, double budget, double guess,
             break;
         }
     }
-    return std::exp(l);
+    return exponential(l);
 }
 
 // The smallest whole n >= 1 with total(n) <= tol, starting from n_start (the continuous
 // root of A + T + R = tol, or of the truncation alone). A + T + R is convex in ln n apart
 // from the kinks of the minimum in T, so from the left the first n that meets tol is found
-// by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol.
-double nodes(const Weights& q, double A, double h, double tol, double n_start)
+// by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol;
+// otherwise *bound receives total(n). When n_start is a converged root (root), the whole
+// n below it is not tried where the root lies well above it.
+double nodes(const Weights& w, const Step& step, double A, double tol, double n_start,
+             bool root, double* bound)
 {
-    double lo = std::fmax(std::ceil(n_start) - 1.0, 0.0);  // total > tol at lo (or lo = 0)
-    double hi = std::fmin(std::ceil(n_start), most_nodes);
-    if (lo >= 1.0 && total(q, A, h, lo) <= tol) {
-        // The continuous root was high: step down.
-        do {
-            hi = lo;
-            lo = lo - 1.0;
-        } while (lo >= 1.0 && total(q, A, h, lo) <= tol);
-        return hi;
+    double hi = smaller(larger(std::ceil(n_start), 1.0), most_nodes);
+    double b = total(w, step, A, hi);
+    if (b <= tol) {
+        if (root && n_start - (hi - 1.0) > 1e-5 * n_start) {
+            // The root lies well above hi - 1, where the bound still falls with n.
+            *bound = b;
+            return hi;
+        }
+        // Step down while the node before still meets tol.
+        for (;;) {
+            const double before = hi > 1.0 ? total(w, step, A, hi - 1.0) : infinity;
+            if (!(before <= tol)) {
+                *bound = b;
+                return hi;
+            }
+            hi = hi - 1.0;
+            b = before;
+        }
     }
     // Step up by growing factors until tol is met, or the bound stops falling.
-    double previous = infinity;
+    double lo = hi;  // total > tol at lo
+    double previous = b;
     double factor = 1.0 + 1e-3;
     for (;;) {
-        const double b = total(q, A, h, hi);
+        if (hi >= most_nodes) {
+            return 0.0;
+        }
+        lo = hi;
+        hi = smaller(std::ceil(hi * factor), most_nodes);
+        factor = 1.0 + 2.0 * (factor - 1.0);
+        b = total(w, step, A, hi);
         if (b <= tol) {
             break;
         }
-        if (b >= previous || hi >= most_nodes) {
+        if (b >= previous) {
             return 0.0;
         }
         previous = b;
-        lo = hi;
-        hi = std::fmin(std::ceil(hi * factor), most_nodes);
-        factor = 1.0 + 2.0 * (factor - 1.0);
     }
     while (hi - lo > 1.0) {
         const double mid = std::floor(0.5 * (lo + hi));
-        if (total(q, A, h, mid) <= tol) {
+        const double at_mid = total(w, step, A, mid);
+        if (at_mid <= tol) {
             hi = mid;
+            b = at_mid;
         } else {
             lo = mid;
         }
     }
+    *bound = b;
     return hi;
 }
 
 // The smallest bound reachable at step h over n <= most_nodes: golden-section search of
-// A + T + R in ln n, for the message when tol is too small.
-double smallest_bound(const Weights& q, double A, double h)
+// A + T + R in ln n.
+double smallest_bound(const Weights& w, const Step& step, double A)
 {
     const double g = 0.6180339887498949;
-    double a = 0.0, b = std::log(most_nodes);
+    double a = 0.0, b = logarithm(most_nodes);
     double c = b - g * (b - a), d = a + g * (b - a);
-    double fc = total(q, A, h, std::exp(c)), fd = total(q, A, h, std::exp(d));
+    double fc = total(w, step, A, exponential(c)), fd = total(w, step, A, exponential(d));
     for (int i = 0; i < 60; ++i) {
         if (fc < fd) {
             b = d;
             d = c;
             fd = fc;
             c = b - g * (b - a);
-            fc = total(q, A, h, std::exp(c));
+            fc = total(w, step, A, exponential(c));
         } else {
             a = c;
             c = d;
             fc = fd;
             d = a + g * (b - a);
-            fd = total(q, A, h, std::exp(d));
+            fd = total(w, step, A, exponential(d));
         }
     }
-    return std::fmin(fc, fd);
+    return smaller(fc, fd);
 }
 
-// The step: h rounded down to 21 significant bits. Then every node u_k = (2k - 1) h / 2 of
-// the kernel, k <= 2^31 - 1, is an integer below 2^53 times a power of two, so the
-// repeated additions u + h that form them are exact.
-double twenty_one_bits(double h)
+// The step: h rounded down to 21 significant bits (doubles.h). Then every node
+// u_k = (2k - 1) h / 2 of the kernel, k <= 2^31 - 1, is an integer below 2^53 times a power
+// of two, so the repeated additions u + h that form them are exact.
+using qfcdf_params::twenty_one_bits;
+
+struct Choice {
+    double h, N, bound;
+    std::int32_t status;
+};
+
+// A first guess at the n that truncation needs at step h for a budget, from the bounds'
+// leading forms: a(n) / (2 pi s), a(n) ~ 1 / (n rho(2hn)), where the phases turn, and
+// 2 / (pi mu rho(2hn)) where they do not. Two forms of rho: G v^(m/2) where every |l| v is
+// large, and exp(q v^2 / 4), q = sum l^2, where every one is small (many weights, few
+// nodes); the second is solved for y = q v^2 / 4 by two steps of y = L - ln(stuff(y)).
+double nodes_guess(const Weights& w, const Step& step, double budget)
 {
-    int exponent;
-    const double fraction = std::frexp(h, &exponent);  // h = fraction 2^exponent
-    return std::ldexp(std::floor(std::ldexp(fraction, 21)), exponent - 21);
+    const double m = w.count;
+    const double h = step.h;
+    const bool phases = step.sine > 0.0;
+    const double q = w.positive_squares + w.negative_squares;
+    double y = phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
+    for (int i = 0; i < 2 && y > 0.0; ++i) {
+        const double v = 2.0 * qfcdf_params::square_root(y / q);
+        y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
+                   : -logarithm(2.0 * pi * budget * y);
+    }
+    if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
+        return larger(qfcdf_params::square_root(y / q) / h, 1.0);
+    }
+    const double scale = phases ? 2.0 * pi * step.sine : 0.5 * pi * m;
+    const double exponent = phases ? 1.0 + 0.5 * m : 0.5 * m;
+    const double log_n =
+        (-logarithm(scale * budget) - w.log_root - 0.5 * m * logarithm(2.0 * h)) / exponent;
+    return log_n > 0.0 ? exponential(smaller(log_n, 40.0)) : 1.0;
+}
+
+// The step that needs the fewest nodes, up to cap, and about the nodes it needs. Start from
+// a step like the guide's hand rule's; then move ln h and ln n together by Newton's method
+// toward the solution of
+//   T(h, n) = tol - A(h) - R(h, n)  and  d ln n / d ln h = 0,
+// the split of tol between aliasing and truncation that minimises n, where
+//   A / (tol - R - A) = beta_h / (s L),
+// s L = d ln A / d ln h being the slope of the aliasing bound and beta_n, beta_h the slopes
+// of T (one evaluation of A and of T an iteration). The phase cap h <= pi / |x| keeps
+// |sin(x h / 2)| increasing in h, which the bounds E2a and E2b need; without it
+// (cap = +Inf), T is E1 alone, the bound from the magnitudes, which does not depend on the
+// phases. Every step tried has 21 significant bits (twenty_one_bits); the last one tried
+// is returned, with its aliasing bound and the n the iteration reached there.
+struct Found {
+    double h, A, n;
+};
+
+Found best_step(const Weights& w, double wanted, double cap)
+{
+    // The hand rule's step at t = ln(2 / tol): Laurent and Massart's reaches.
+    double top_up = 0.0, top_down = 0.0;
+    for (int i = w.bins - 1; i >= 0; --i) {
+        top_up = w.up[i].count > 0.0 ? w.up[i].most : top_up;
+        top_down = w.down[i].count > 0.0 ? w.down[i].most : top_down;
+    }
+    const double t = logarithm(2.0 / wanted);
+    const double reach_up =
+        w.positive_sum + 2.0 * qfcdf_params::square_root(w.positive_squares * t) + 2.0 * top_up * t;
+    const double reach_down =
+        w.negative_sum + 2.0 * qfcdf_params::square_root(w.negative_squares * t) + 2.0 * top_down * t;
+    double h = smaller(2.0 * pi / larger(reach_up - w.x, reach_down + w.x), cap);
+    const bool phases = cap < infinity;
+
+    double n = 0.0;
+    double l_before = 0.0, f_before = 0.0, h_before = 0.0;  // the iteration before
+    Found found = {h, 1.0, 1.0};
+    for (int i = 0; i < 40; ++i) {
+        h = twenty_one_bits(h);
+        double slope;
+        const double A = qfcdf_params::aliasing(w, h, &slope);
+        // What the rounding leaves of tol (half of tol at least: near the floor, where the
+        // rounding takes more, the choice is refused or nearly so whatever the split).
+        const double room =
+            larger(wanted - qfcdf_params::rounding(w, h, larger(n, 1.0)), 0.5 * wanted);
+        if (!(A < 0.5 * room)) {
+            h = 0.5 * h;  // far too coarse: the aliasing alone takes most of tol
+            n = 0.0;
+            continue;
+        }
+        Step step = qfcdf_params::make_step(w, h);
+        if (!phases) {
+            step.sine = 0.0;
+        }
+        if (n == 0.0) {
+            n = nodes_guess(w, step, room - A);
+        }
+        double beta_n, beta_h;
+        const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
+        // Newton's step in ln n, with the secant's slope where h has stayed put.
+        const double l = logarithm(n);
+        const double f = logarithm(T / (room - A));
+        double n_slope = -larger(beta_n, 0.25);
+        if (h == h_before && l != l_before && (f - f_before) / (l - l_before) < 0.0) {
+            n_slope = (f - f_before) / (l - l_before);
+        }
+        const double n_move = larger(-3.0, smaller(3.0, -f / n_slope));
+        double h_move = 1.0;  // no aliasing at all: a larger step is free
+        if (A > 0.0) {
+            const double r = beta_h / slope;
+            const double target = room * r / (1.0 + r);
+            h_move = larger(-1.0, smaller(1.0, logarithm(target / A) / slope));
+        }
+        const double next = smaller(h * exponential(h_move), cap);
+        const bool at_cap = next == cap && h == twenty_one_bits(cap);
+        const bool done = (std::fabs(h_move) < 3e-2 || at_cap) && std::fabs(n_move) < 0.1;
+        l_before = l;
+        f_before = f;
+        h_before = h;
+        n = smaller(larger(n * exponential(n_move), 1.0), 1e300);
+        found = {h, A, n};
+        if (done) {
+            break;
+        }
+        h = next;
+    }
+    return found;
+}
+
+// The choice at the step found: the fewest nodes there. On QFCDFPARAMS_TOL_TOO_SMALL,
+// bound is the smallest bound reachable at that step.
+Choice choice_at(const Weights& w, double wanted, const Found& found)
+{
+    Choice choice = {not_a_number, not_a_number, not_a_number, QFCDFPARAMS_OK};
+    const double h = found.h;
+    const double A = found.A;
+    const double n_guess = found.n;
+    const Step step = qfcdf_params::make_step(w, h);
+    // The continuous root with the rounding, a little inside tol so that the whole n above it
+    // meets tol; where there is none below most_nodes, the truncation alone tells why.
+    double beta_h;
+    double n = 0.0;
+    double bound = not_a_number;
+    if (A < wanted) {
+        // A few nodes are found by stepping from the guess; many from the continuous root.
+        if (n_guess <= 64.0) {
+            n = nodes(w, step, A, wanted, n_guess, false, &bound);
+        } else {
+            const double n_start = truncation_nodes(w, step, (wanted - A) * (1.0 - 1e-9),
+                                                    n_guess, 1e-6, true, &beta_h);
+            if (n_start <= most_nodes) {
+                n = nodes(w, step, A, wanted, n_start, true, &bound);
+            }
+        }
+        if (n == 0.0) {
+            const double n_truncation =
+                truncation_nodes(w, step, wanted - A, n_guess, 1e-6, false, &beta_h);
+            if (n_truncation > most_nodes) {
+                choice.N = std::ceil(n_truncation) - 1.0;
+                choice.status = QFCDFPARAMS_TOO_MANY_NODES;
+                return choice;
+            }
+            n = nodes(w, step, A, wanted, n_truncation, false, &bound);
+        }
+    }
+    if (n == 0.0) {
+        choice.bound = smallest_bound(w, step, A);
+        choice.status = QFCDFPARAMS_TOL_TOO_SMALL;
+        return choice;
+    }
+    choice.h = h;
+    choice.N = n - 1.0;
+    choice.bound = bound;
+    return choice;
+}
+
+// The search, in the units of the summary: the best step under the phase cap, and where
+// the cap holds the step back and there are three weights or more, the best step for E1
+// alone without it; the one that needs fewer nodes.
+Choice choose(const Weights& w, double wanted)
+{
+    const double cap = w.x != 0.0 ? pi / std::fabs(w.x) : infinity;
+    const Found capped = best_step(w, wanted, cap);
+    Choice choice = choice_at(w, wanted, capped);
+    if (capped.h >= twenty_one_bits(cap) && w.count >= 3.0) {
+        const Found free_step = best_step(w, wanted, infinity);
+        if (free_step.h > capped.h) {
+            const Choice free = choice_at(w, wanted, free_step);
+            const bool better = choice.status == QFCDFPARAMS_OK ? free.status == QFCDFPARAMS_OK
+                                                                     && free.N < choice.N
+                                                                : free.status == QFCDFPARAMS_OK;
+            if (better) {
+                choice = free;
+            } else if (choice.status == QFCDFPARAMS_TOL_TOO_SMALL
+                       && free.status == QFCDFPARAMS_TOL_TOO_SMALL) {
+                choice.bound = smaller(choice.bound, free.bound);
+            }
+        }
+    }
+    return choice;
+}
+
+// The smallest number of two significant decimal digits, d 10^-k with 10 <= d <= 99 and
+// 1 <= k <= 23, whose nearest double is at least value (0 < value < 1): the double that the
+// text "%.2g" of it reads back as.
+double two_digits_up(double value)
+{
+    constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int k = 1;
+    while (k < 22 && value * powers[k] < 10.0) {
+        ++k;
+    }
+    double d = std::ceil(value * powers[k]);
+    double named = d / powers[k];
+    while (named < value) {
+        d = d + 1.0;
+        if (d >= 100.0 && k > 1) {
+            d = 10.0;
+            k = k - 1;
+        }
+        named = d / powers[k];
+    }
+    return named;
 }
 
 }  // namespace
 
-// The search. Start from a step like the guide's hand rule's; then move ln h by Newton's
-// method toward the split that minimises n: with n solving T(h, n) = tol - A(h),
-//   d ln n / d ln h = 0  where  A / (tol - A) = beta_h / (s L),
-// s L = d ln A / d ln h being the slope of the aliasing bound. The phase cap
-// h <= pi / |x| keeps |sin(x h / 2)| increasing in h.
 extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* status,
                             const double* x, const double* lambda, const std::int32_t* m,
                             const double* tol)
@@ -420,104 +433,41 @@ extern "C" void QFCDFPARAMS(double* h, double* N, double* bound, std::int32_t* s
         *status = QFCDFPARAMS_TOL_RANGE;
         return;
     }
-    Weights q = {lambda, *m > 0 ? *m : 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, *x};
-    if (!std::isfinite(q.x)) {
+    Weights w;
+    switch (qfcdf_params::summarize(&w, *x, lambda, *m)) {
+    case qfcdf_params::Reading::not_finite:
         *status = QFCDFPARAMS_NOT_FINITE;
         return;
-    }
-    double up_sum = 0.0, down_sum = 0.0;
-    for (std::int32_t j = 0; j < q.entries; ++j) {
-        const double l = lambda[j];
-        if (!std::isfinite(l)) {
-            *status = QFCDFPARAMS_NOT_FINITE;
-            return;
-        }
-        if (l == 0.0) {
-            continue;
-        }
-        const double magnitude = std::fabs(l);
-        q.count = q.count + 1.0;
-        q.mean = q.mean + l;
-        q.largest = std::fmax(q.largest, magnitude);
-        q.reciprocals = q.reciprocals + 1.0 / magnitude;
-        q.log_root = q.log_root + 0.5 * std::log(magnitude);
-        q.theta_inf = q.theta_inf + (l > 0.0 ? 0.25 * pi : -0.25 * pi);
-        if (l > 0.0) {
-            q.top_up = std::fmax(q.top_up, l);
-            up_sum = up_sum + l;
-        } else {
-            q.top_down = std::fmax(q.top_down, magnitude);
-            down_sum = down_sum + magnitude;
-        }
-    }
-    if (q.count == 0.0) {
+    case qfcdf_params::Reading::no_weights:
         *status = QFCDFPARAMS_NO_WEIGHTS;
         return;
+    case qfcdf_params::Reading::ok:
+        break;
     }
 
-    const double cap = q.x != 0.0 ? pi / std::fabs(q.x) : infinity;
-    // The hand rule's step at t = ln(2 / tol): Laurent and Massart's reaches, with the root
-    // of the sum of squares replaced by its bound sqrt(sum * largest), which cannot overflow.
-    const double t = std::log(2.0 / wanted);
-    const double reach_up =
-        up_sum + 2.0 * std::sqrt(up_sum) * std::sqrt(q.top_up * t) + 2.0 * q.top_up * t;
-    const double reach_down =
-        down_sum + 2.0 * std::sqrt(down_sum) * std::sqrt(q.top_down * t) + 2.0 * q.top_down * t;
-    double step = std::fmin(2.0 * pi / std::fmax(reach_up - q.x, reach_down + q.x), cap);
-
-    double n_guess = 1.0;
-    for (int i = 0; i < 30; ++i) {
-        double slope;
-        const double A = aliasing(q, step, &slope);
-        if (!(A < wanted)) {
-            step = 0.5 * step;  // far too coarse: the aliasing alone exceeds tol
-            continue;
-        }
-        double beta_h;
-        n_guess =
-            std::fmin(truncation_nodes(q, step, wanted - A, n_guess, 1e-2, false, &beta_h), 1e300);
-        double move = 1.0;  // no aliasing at all: a larger step is free
-        if (A > 0.0) {
-            const double r = beta_h / slope;
-            const double target = wanted * r / (1.0 + r);
-            move = std::fmax(-1.0, std::fmin(1.0, (std::log(target) - std::log(A)) / slope));
-        }
-        const double next = std::fmin(step * std::exp(move), cap);
-        const bool done = std::fabs(std::log(next) - std::log(step)) < 3e-2;
-        step = next;
-        if (done) {
-            break;
-        }
-    }
-
-    step = twenty_one_bits(step);
-    double slope;
-    const double A = aliasing(q, step, &slope);
-    // The continuous root with the rounding, a little inside tol so that the whole n above it
-    // meets tol; where there is none below most_nodes, the truncation alone tells why.
-    double beta_h;
-    double n_start = A < wanted ? truncation_nodes(q, step, (wanted - A) * (1.0 - 1e-9), n_guess,
-                                                   1e-10, true, &beta_h)
-                                : infinity;
-    if (!(n_start <= most_nodes) || !(total(q, A, step, std::ceil(n_start)) <= wanted)) {
-        const double n_truncation =
-            A < wanted ? truncation_nodes(q, step, wanted - A, n_guess, 1e-10, false, &beta_h)
-                       : infinity;
-        if (n_truncation > most_nodes) {
-            *N = std::ceil(n_truncation) - 1.0;
-            *status = QFCDFPARAMS_TOO_MANY_NODES;
-            return;
-        }
-        n_start = n_truncation;
-    }
-    const double n = nodes(q, A, step, wanted, n_start);
-    if (n == 0.0) {
-        *bound = smallest_bound(q, A, step);
-        *status = QFCDFPARAMS_TOL_TOO_SMALL;
+    const Choice choice = choose(w, wanted);
+    *status = choice.status;
+    if (choice.status == QFCDFPARAMS_OK) {
+        *h = choice.h / w.scale;
+        *N = choice.N;
+        *bound = choice.bound;
         return;
     }
-    *h = step;
-    *N = n - 1.0;
-    *bound = total(q, A, step, n);
-    *status = QFCDFPARAMS_OK;
+    if (choice.status == QFCDFPARAMS_TOO_MANY_NODES) {
+        *N = choice.N;
+        return;
+    }
+    // Too small a tol. The smallest bound within reach depends on the step, which depends
+    // on tol: the bound named is the first number of two digits from that one up that the
+    // rule itself accepts.
+    double named = two_digits_up(choice.bound);
+    for (int i = 0; i < 100 && named < 1.0; ++i) {
+        const Choice again = choose(w, named);
+        if (again.status == QFCDFPARAMS_OK) {
+            *bound = named;
+            return;
+        }
+        named = two_digits_up(larger(named * (1.0 + 1e-6), again.status ==
+                                        QFCDFPARAMS_TOL_TOO_SMALL ? again.bound : 0.0));
+    }
 }

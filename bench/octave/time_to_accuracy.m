@@ -1,7 +1,7 @@
 % time_to_accuracy: the time to an answer of a given accuracy in Octave, qfcdfparams itself
 % included: [h, N] = qfcdfparams(x, lambda, tol); p = qfcdf(x, lambda, h, N), on the
 % accuracy guide's three problems at tol = 1e-4, 1e-6 and 1e-9; each time the median of
-% batches. Needs qfcdf.mex and qfcdfparams.m on the path.
+% batches. Needs qfcdf.mex and qfcdfparams.mex on the path.
 
 problems = {
   'chi2_1', 3.84, 1

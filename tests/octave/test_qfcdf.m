@@ -16,6 +16,8 @@ function failures = test_qfcdf(mexdir, kernel_bits)
     'extra inputs',                 @test_extra_inputs
     'node count from N',            @test_node_count
     'errors and identifiers',       @test_errors
+    'error texts',                  @test_error_texts
+    'qfcdf.m alone: no MEX',        @() test_no_mex(mexdir)
     'inputs unchanged',             @test_inputs_unchanged
     'unload and reload',            @test_reload
     'help text',                    @() test_help(mexdir)
@@ -223,3 +225,56 @@ function bad = test_help(mexdir)
                    'QFCDF Distribution function of a quadratic form');
   bad = bad + check(exist('qfcdf') == 3, 'help changed what qfcdf resolves to');
 end
+
+% Each error's text names the input, says what it was and what it must be.
+function bad = test_error_texts()
+  cases = {
+    {3.84, 1},                      'there were 2'
+    {single(3.84), 1, 0.1, 499},    'input 1 (x) is of class single; it must be a full double array'
+    {3.84, int32(1), 0.1, 499},     'input 2 (lambda) is of class int32'
+    {3.84, 1, true, 499},           'input 3 (h) is of class logical'
+    {3.84, 1, 0.1, '4'},            'input 4 (N) is of class char'
+    {3.84, sparse(1), 0.1, 499},    'input 2 (lambda) is sparse; it must be a full double array'
+    {3.84, {1}, 0.1, 499},          'is of class cell'
+    {[], 1, 0.1, 499},              'input 1 (x) is empty; it must have an element'
+    {3.84, zeros(2, 0), 0.1, 499},  'input 2 (lambda) has rows (2) but no columns'
+  };
+  bad = 0;
+  for i = 1:rows(cases)
+    arguments = cases{i, 1};
+    try
+      qfcdf(arguments{:});
+      bad = bad + check(false, 'case %d: no error', i);
+    catch err
+      bad = bad + check(~isempty(strfind(err.message, cases{i, 2})), ...
+                        'case %d: message "%s" lacks "%s"', i, err.message, cases{i, 2});
+    end
+  end
+end
+
+% With no MEX file beside it, qfcdf.m itself runs: it raises qfcdf:noMex, naming the file
+% this host needs (mexext) and those the release ships.
+function bad = test_no_mex(mexdir)
+  folder = tempname();
+  mkdir(folder);
+  copyfile(fullfile(mexdir, 'qfcdf.m'), folder);
+  rmpath(mexdir);
+  addpath(folder);
+  bad = 0;
+  try
+    qfcdf(3.84, 1, 0.1, 499);
+    bad = check(false, 'no error from qfcdf.m');
+  catch err
+    bad = check(strcmp(err.identifier, 'qfcdf:noMex'), 'identifier %s', err.identifier);
+    for part = {['qfcdf.' mexext()], 'qfcdf.mexw64', 'qfcdf.mexw32', 'qfcdf.mex '}
+      bad = bad + check(~isempty(strfind(err.message, part{1})), 'message "%s" lacks "%s"', ...
+                        err.message, part{1});
+    end
+  end
+  rmpath(folder);
+  addpath(mexdir);
+  confirm_recursive_rmdir(false, 'local');
+  rmdir(folder, 's');
+  bad = bad + check(exist('qfcdf') == 3, 'qfcdf no longer resolves to the MEX file');
+end
+

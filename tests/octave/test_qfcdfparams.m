@@ -1,28 +1,35 @@
 function failures = test_qfcdfparams(mexdir, params_values)
-%TEST_QFCDFPARAMS Tests of qfcdfparams.m in a running Octave; returns the number of failures.
-%   TEST_QFCDFPARAMS(MEXDIR, PARAMS_VALUES) puts MEXDIR, which holds qfcdf.mex, qfcdf.m and
-%   qfcdfparams.m side by side as an installed copy does, first on the path.
-%   PARAMS_VALUES is a native program that calls QFCDFPARAMS and prints its outputs' bits.
+%TEST_QFCDFPARAMS Tests of qfcdfparams.mex in a running Octave; returns the number of failures.
+%   TEST_QFCDFPARAMS(MEXDIR, PARAMS_VALUES) puts MEXDIR, which holds qfcdf.mex,
+%   qfcdfparams.mex and their help files side by side as an installed copy does, first on
+%   the path. PARAMS_VALUES is a native program that calls QFCDFPARAMS and prints its
+%   outputs' bits.
   addpath(mexdir);
   tests = {
-    'resolves to the build',          @() test_resolves(mexdir)
-    'agrees with the native routine', @() test_native(params_values)
-    'one call, then qfcdf',           @test_one_call
-    'reads inputs as qfcdf does',     @test_inputs
-    'errors and identifiers',         @test_errors
-    'help text',                      @() test_help(mexdir)
+    'resolves to the build',            @() test_resolves(mexdir)
+    'the native routine, bit for bit',  @() test_native(params_values)
+    'one call, then qfcdf',             @test_one_call
+    'reads inputs as qfcdf does',       @test_inputs
+    'a row of weights warns',           @test_row_warning
+    'outputs',                          @test_outputs
+    'errors and identifiers',           @test_errors
+    'the floor named is accepted',      @test_named_floor
+    'help text',                        @() test_help(mexdir)
+    'qfcdfparams.m alone: no MEX',      @() test_no_mex(mexdir)
   };
   failures = run_tests(tests);
 end
 
 function bad = test_resolves(mexdir)
-  bad = check(strcmp(which('qfcdfparams'), fullfile(mexdir, 'qfcdfparams.m')), ...
-              'qfcdfparams resolves to %s', which('qfcdfparams'));
+  bad = check(exist('qfcdfparams') == 3, 'qfcdfparams is not a MEX file here (exist = %d)', ...
+              exist('qfcdfparams'));
+  bad = bad + check(strcmp(which('qfcdfparams'), fullfile(mexdir, 'qfcdfparams.mex')), ...
+                    'qfcdfparams resolves to %s', which('qfcdfparams'));
 end
 
-% The same problems through the m-file and natively: h and the bound to 1e-12 relative,
-% N within 1. The table has the guide's problems, chi-square far in either tail (where the
-% phase cap sets h), x = 0, tiny and huge weights, and many weights.
+% The same problems through the MEX file and natively: h, N and bound the same bits. The
+% table has the guide's problems, chi-square far in either tail (where the phase cap sets
+% h), x = 0, tiny and huge weights, many weights, and a weight too small to matter.
 function bad = test_native(params_values)
   problems = {
     3.84,   1
@@ -37,6 +44,8 @@ function bad = test_native(params_values)
     2e3,    [300; 450; -20]
     40,     ones(40, 1)
     -2,     [0.01; -0.5; 0.25; -1; 0; 3]
+    3.84,   [1; 1e-9]
+    1100,   ones(1000, 1)
   };
   bad = 0;
   for i = 1:rows(problems)
@@ -50,14 +59,12 @@ function bad = test_native(params_values)
         bad = bad + check(false, 'params_values failed: %s', out);
         continue;
       end
-      native = hex2num(fields(1:3));
       where = sprintf('problem %d, tol %g', i, tol);
       bad = bad + check(str2double(fields{4}) == 0, '%s: native status %s', where, fields{4});
-      bad = bad + check(abs(h - native(1)) <= 1e-12 * native(1), '%s: h %.17g, native %.17g', ...
-                        where, h, native(1));
-      bad = bad + check(abs(N - native(2)) <= 1, '%s: N %d, native %d', where, N, native(2));
-      bad = bad + check(abs(bound - native(3)) <= 1e-12 * native(3), ...
-                        '%s: bound %.17g, native %.17g', where, bound, native(3));
+      bad = bad + check(strcmp(num2hex(h), fields{1}) && strcmp(num2hex(N), fields{2}) ...
+                        && strcmp(num2hex(bound), fields{3}), ...
+                        '%s: %s %s %s, natively %s %s %s', where, num2hex(h), num2hex(N), ...
+                        num2hex(bound), fields{1:3});
     end
   end
 end
@@ -98,39 +105,78 @@ function bad = test_inputs()
     bad = bad + check(h2 == h && N2 == N && bound2 == bound, ...
                       'variant %d: %.17g %d %.17g', i, h2, N2, bound2);
   end
-  % A row vector is its first element only, as for qfcdf.
-  [h1, N1] = qfcdfparams(3.84, 1, 1e-6);
-  [h2, N2] = qfcdfparams(3.84, [1 2 3], 1e-6);
-  bad = bad + check(h1 == h2 && N1 == N2, 'a row vector is more than its first weight');
   % h has at most 21 significant bits.
   [f, e] = log2(h);
   bad = bad + check(f * 2^21 == floor(f * 2^21), 'h = %.17g has more than 21 bits', h);
 end
 
-% Each error: its identifier, and a message that does not begin with the function's name
-% (hosts show that themselves) and says what was wrong.
+% A row of more than one weight is its first element only, as for qfcdf, and draws the
+% warning qfcdfparams:rowVector; a column, a single weight and a 1-by-1-by-3 array do not.
+function bad = test_row_warning()
+  bad = 0;
+  [h1, N1] = qfcdfparams(3.84, 1, 1e-6);
+  lastwarn('', '');
+  [h2, N2] = qfcdfparams(3.84, [1 2 3], 1e-6);
+  [message, id] = lastwarn();
+  bad = bad + check(h1 == h2 && N1 == N2, 'a row vector is more than its first weight');
+  bad = bad + check(strcmp(id, 'qfcdfparams:rowVector'), 'warning id "%s"', id);
+  bad = bad + check(~isempty(strfind(message, '1-by-3')) ...
+                    && ~isempty(strfind(message, 'lambda(:)')), 'warning "%s"', message);
+  for quiet = {1, [1; 2; 3], ones(1, 1, 3)}
+    lastwarn('', '');
+    qfcdfparams(3.84, quiet{1}, 1e-6);
+    [message, id] = lastwarn();
+    bad = bad + check(isempty(id), 'a warning for a %s array: %s', ...
+                      mat2str(size(quiet{1})), message);
+  end
+  % The identifier turns it off.
+  warning('off', 'qfcdfparams:rowVector');
+  lastwarn('', '');
+  qfcdfparams(3.84, [1 2], 1e-6);
+  [message, id] = lastwarn();
+  warning('on', 'qfcdfparams:rowVector');
+  bad = bad + check(isempty(id), 'the warning shows while off: %s', message);
+end
+
+% As many outputs as asked, h alone (as ans) when none is, real 1-by-1 doubles.
+function bad = test_outputs()
+  [h, N, bound] = qfcdfparams(3.84, 1, 1e-6);
+  bad = check(isequal(qfcdfparams(3.84, 1, 1e-6), h), 'one output is not h');
+  [h2, N2] = qfcdfparams(3.84, 1, 1e-6);
+  bad = bad + check(h2 == h && N2 == N, 'two outputs are not h and N');
+  qfcdfparams(3.84, 1, 1e-6);
+  bad = bad + check(ans == h, 'ans is not h');
+  for value = {h, N, bound}
+    v = value{1};
+    bad = bad + check(isa(v, 'double') && isreal(v) && isequal(size(v), [1 1]), ...
+                      'an output is not a real double scalar');
+  end
+end
+
+% Each error: its identifier, once the function's name before the text (Octave puts it
+% there; the text itself leaves it out), and a text that says what the input was.
 function bad = test_errors()
   cases = {
-    {},                               'qfcdfparams:nargin',       'Three inputs'
-    {3.84, 1},                        'qfcdfparams:nargin',       'Three inputs'
-    {single(3.84), 1, 1e-6},          'qfcdfparams:notDouble',    'x must be'
-    {3.84, int32(1), 1e-6},           'qfcdfparams:notDouble',    'lambda must be'
-    {3.84, 1, true},                  'qfcdfparams:notDouble',    'tol must be'
-    {3.84, 1, '1e-6'},                'qfcdfparams:notDouble',    'not char'
-    {3.84, sparse(1), 1e-6},          'qfcdfparams:notDouble',    'not sparse'
-    {3.84, {1}, 1e-6},                'qfcdfparams:notDouble',    'not cell'
-    {[], 1, 1e-6},                    'qfcdfparams:empty',        'x is empty'
-    {3.84, zeros(0, 1), 1e-6},        'qfcdfparams:empty',        'lambda is empty'
-    {3.84, 1, []},                    'qfcdfparams:empty',        'tol is empty'
-    {3.84, 1, 0},                     'qfcdfparams:tol',          'between 0 and 1'
-    {3.84, 1, 1},                     'qfcdfparams:tol',          'between 0 and 1'
-    {3.84, 1, NaN},                   'qfcdfparams:tol',          'between 0 and 1'
-    {Inf, 1, 1e-6},                   'qfcdfparams:notFinite',    'x must be finite'
-    {3.84, [1; NaN], 1e-6},           'qfcdfparams:notFinite',    'lambda(2) is NaN'
-    {3.84, [0; 0], 1e-6},             'qfcdfparams:noWeights',    'exactly 1'
-    {-1, 0, 1e-6},                    'qfcdfparams:noWeights',    'exactly 0'
-    {5.5, (1:10)' / 10, 1e-15},       'qfcdfparams:tolTooSmall',  'at least'
-    {0, 1, 1e-6},                     'qfcdfparams:tooManyNodes', 'nodes (N = '
+    {},                                  'qfcdfparams:nargin',       'there were 0'
+    {3.84, 1},                           'qfcdfparams:nargin',       'there were 2'
+    {single(3.84), 1, 1e-6},             'qfcdfparams:notDouble',    'input 1 (x) is of class single'
+    {3.84, int32(1), 1e-6},              'qfcdfparams:notDouble',    'input 2 (lambda) is of class int32'
+    {3.84, 1, true},                     'qfcdfparams:notDouble',    'input 3 (tol) is of class logical'
+    {3.84, 1, '1e-6'},                   'qfcdfparams:notDouble',    'is of class char'
+    {3.84, sparse(1), 1e-6},             'qfcdfparams:notDouble',    'input 2 (lambda) is sparse'
+    {3.84, {1}, 1e-6},                   'qfcdfparams:notDouble',    'is of class cell'
+    {[], 1, 1e-6},                       'qfcdfparams:empty',        'input 1 (x) is empty'
+    {3.84, zeros(0, 1), 1e-6},           'qfcdfparams:empty',        'input 2 (lambda) is empty'
+    {3.84, 1, []},                       'qfcdfparams:empty',        'input 3 (tol) is empty'
+    {3.84, 1, 0},                        'qfcdfparams:tol',          'input 3 (tol) is 0; it must lie between 0 and 1'
+    {3.84, 1, 1},                        'qfcdfparams:tol',          'is 1;'
+    {3.84, 1, NaN},                      'qfcdfparams:tol',          'is NaN;'
+    {Inf, 1, 1e-6},                      'qfcdfparams:notFinite',    'input 1 (x) is Inf; it must be finite'
+    {3.84, [1; NaN], 1e-6},              'qfcdfparams:notFinite',    'lambda(2) = NaN'
+    {3.84, [0; 0], 1e-6},                'qfcdfparams:noWeights',    'exactly 1'
+    {-1, 0, 1e-6},                       'qfcdfparams:noWeights',    'exactly 0'
+    {5.5, (1:10)' / 10, 1e-15},          'qfcdfparams:tolTooSmall',  'it must be at least'
+    {0, 1, 1e-6},                        'qfcdfparams:tooManyNodes', 'nodes (N = '
   };
   bad = 0;
   for i = 1:rows(cases)
@@ -141,23 +187,97 @@ function bad = test_errors()
     catch err
       bad = bad + check(strcmp(err.identifier, cases{i, 2}), 'case %d: identifier %s, expected %s', ...
                         i, err.identifier, cases{i, 2});
-      bad = bad + check(isempty(regexpi(err.message, '^\s*qfcdfparams')), ...
-                        'case %d: message begins with the name: %s', i, err.message);
+      named_once = strncmp(err.message, 'qfcdfparams: ', 13) ...
+                   && ~strncmp(err.message, 'qfcdfparams: qfcdfparams', 24);
+      bad = bad + check(named_once, 'case %d: message "%s"', i, err.message);
       bad = bad + check(~isempty(strfind(err.message, cases{i, 3})), ...
                         'case %d: message "%s" lacks "%s"', i, err.message, cases{i, 3});
     end
   end
+  % More than three outputs.
+  try
+    [a, b, c, d] = qfcdfparams(3.84, 1, 1e-6);
+    bad = bad + check(false, 'four outputs: no error');
+  catch err
+    bad = bad + check(strcmp(err.identifier, 'qfcdfparams:nargout'), 'four outputs: %s', ...
+                      err.identifier);
+  end
 end
 
-% help qfcdfparams shows its H1 line and every line of the file's help; help qfcdf points
-% to qfcdfparams.
+% The smallest tol that tolTooSmall names is accepted when asked for, as its two digits read.
+function bad = test_named_floor()
+  problems = {
+    3.84,  1,              1e-12
+    5.5,   (1:10)' / 10,   1e-16
+    1000,  ones(1000, 1),  1e-16
+  };
+  bad = 0;
+  for i = 1:rows(problems)
+    [x, lambda, asked] = problems{i, :};
+    try
+      qfcdfparams(x, lambda, asked);
+      bad = bad + check(false, 'problem %d: %g accepted', i, asked);
+      continue;
+    catch err
+    end
+    named = regexp(err.message, 'at least ([0-9.e+-]+),', 'tokens', 'once');
+    if isempty(named)
+      bad = bad + check(false, 'problem %d: no floor in "%s"', i, err.message);
+      continue;
+    end
+    tol = str2double(named{1});
+    try
+      [h, N, bound] = qfcdfparams(x, lambda, tol);
+      bad = bad + check(bound <= tol, 'problem %d: bound %g above the floor %g', i, bound, tol);
+    catch err
+      bad = bad + check(false, 'problem %d: the floor %s is refused: %s', i, named{1}, err.message);
+    end
+  end
+end
+
+% help qfcdfparams shows the first comment block of qfcdfparams.m, line for line, while
+% calls go to the MEX file; help qfcdf points to qfcdfparams.
 function bad = test_help(mexdir)
   shown = evalc('help qfcdfparams');
   bad = check(~isempty(strfind(shown, 'QFCDFPARAMS Step and node count of QFCDF')), ...
               'help shows no H1 line:\n%s', shown);
-  for heading = {'Inputs', 'Outputs:', 'Errors:', 'Examples:', 'See also'}
-    bad = bad + check(~isempty(strfind(shown, heading{1})), 'help lacks "%s"', heading{1});
+  lines = strsplit(fileread(fullfile(mexdir, 'qfcdfparams.m')), "\n", 'CollapseDelimiters', false);
+  for i = 2:numel(lines)
+    if ~strncmp(lines{i}, '%', 1)
+      break
+    end
+    text = strtrim(lines{i}(2:end));
+    if ~isempty(text)
+      bad = bad + check(~isempty(strfind(shown, text)), 'help lacks "%s"', text);
+    end
   end
   bad = bad + check(~isempty(strfind(evalc('help qfcdf'), 'QFCDFPARAMS(X, LAMBDA, E)')), ...
                     'help qfcdf does not point to qfcdfparams');
+  bad = bad + check(exist('qfcdfparams') == 3, 'help changed what qfcdfparams resolves to');
+end
+
+% With no MEX file beside it, qfcdfparams.m itself runs: it raises qfcdfparams:noMex, naming
+% the file this host needs (mexext) and those the release ships.
+function bad = test_no_mex(mexdir)
+  folder = tempname();
+  mkdir(folder);
+  copyfile(fullfile(mexdir, 'qfcdfparams.m'), folder);
+  rmpath(mexdir);
+  addpath(folder);
+  bad = 0;
+  try
+    [h, N] = qfcdfparams(3.84, 1, 1e-6);
+    bad = check(false, 'no error from qfcdfparams.m');
+  catch err
+    bad = check(strcmp(err.identifier, 'qfcdfparams:noMex'), 'identifier %s', err.identifier);
+    for part = {['qfcdfparams.' mexext()], 'qfcdfparams.mexw64', 'qfcdfparams.mexw32'}
+      bad = bad + check(~isempty(strfind(err.message, part{1})), 'message "%s" lacks "%s"', ...
+                        err.message, part{1});
+    end
+  end
+  rmpath(folder);
+  addpath(mexdir);
+  confirm_recursive_rmdir(false, 'local');
+  rmdir(folder, 's');
+  bad = bad + check(exist('qfcdfparams') == 3, 'qfcdfparams no longer resolves to the MEX file');
 end

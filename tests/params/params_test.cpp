@@ -3,6 +3,7 @@
 // quadrature in high precision (general_references.txt). On every problem the kernel at the
 // returned (h, N) must be within the returned bound, and the bound within tol.
 #include "qfcdfparams.h"
+#include "bounded.h"
 #include "imhofcdf.h"
 #include "partial_answers.h"
 #include "real.h"
@@ -334,6 +335,71 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
             const double limit = tol == 1e-4 ? c.limit_at_1e4 : 2.0;
             EXPECT_LE(static_cast<double>(n), limit * static_cast<double>(fewest))
                 << c.name << " tol = " << tol << ": " << n << " nodes, fewest " << fewest;
+        }
+    }
+}
+
+// A weight too small to matter changes N by as little as it changes the answer: within 10 %
+// of N without it.
+TEST(ParamsChoice, NegligibleWeightChangesNodesLittle)
+{
+    struct Case {
+        const char* name;
+        double x;
+        std::vector<double> lambda;
+        double tiny;
+    };
+    const std::vector<Case> cases = {
+        {"one weight", 3.84, {1.0}, 1e-9},
+        {"one weight, negative tiny", 3.84, {1.0}, -1e-9},
+        {"two weights", 2.0, {1.0, 0.5}, 1e-8},
+        {"mixed", 0.5, {1.0, -0.6, 0.3, 2.0}, 1e-8},
+        {"ten weights", 5.5, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}, 1e-10},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> with = c.lambda;
+        with.push_back(c.tiny);
+        for (double tol : {1e-4, 1e-6, 1e-8}) {
+            const Choice without = choose(c.x, c.lambda, tol);
+            const Choice more = choose(c.x, with, tol);
+            ASSERT_EQ(without.status, QFCDFPARAMS_OK) << c.name;
+            ASSERT_EQ(more.status, QFCDFPARAMS_OK) << c.name;
+            EXPECT_LE(std::fabs(more.N - without.N), 0.1 * without.N)
+                << c.name << " tol = " << tol << ": N = " << more.N << " against " << without.N;
+        }
+    }
+}
+
+// The rational bounds on the logarithm that the bounds take in place of a call: below ln y
+// by at most 0.0037 (log_below) and above it by at most 0.007 (log_above), against MPFR, on
+// powers of two and their neighbours, the edges sqrt(2) and sqrt(1/2) of the reduction, and
+// random arguments over the whole range.
+TEST(ParamsBounds, LogarithmsFromBelowAndAbove)
+{
+    std::vector<double> ys;
+    for (int k = -1022; k < 1023; k += 7) {
+        const double p = std::ldexp(1.0, k);
+        for (double f : {1.0, 1.0000000000000002, 1.4142135623730950, 1.4142135623730951,
+                         1.4142135623730954, 1.9999999999999998, 1.5, 1.25, 1.75}) {
+            ys.push_back(p * f);
+        }
+    }
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> unit(-1021.0, 1022.0);
+    for (int i = 0; i < 100000; ++i) {
+        ys.push_back(std::exp2(unit(random)));
+    }
+    for (double y : ys) {
+        const Real exact = Real(y);
+        Real ln;
+        mpfr_log(ln.get(), exact.get(), MPFR_RNDN);
+        const Real below = Real(qfcdf_params::log_below(y));
+        ASSERT_LE(mpfr_cmp(below.get(), ln.get()), 0) << y;
+        ASSERT_LE((ln - below).to_double(), 0.0037) << y;
+        if (y >= 1.0) {
+            const Real above = Real(qfcdf_params::log_above(y));
+            ASSERT_GE(mpfr_cmp(above.get(), ln.get()), 0) << y;
+            ASSERT_LE((above - ln).to_double(), 0.007) << y;
         }
     }
 }
