@@ -20,7 +20,9 @@ describes) are:
   weights of either sign, k and lambda left out, [], scalars or one per weight, s and the
   offset; 'upper' and 'log' in any case, RelTol and AbsTol; one output, two, none or
   three; and a tenth of the calls with an input the function refuses, whose messages show
-  values.
+  values;
+- qfcdfparams: [h, N, bound] for up to 2000 weights of either sign, x in the bulk and the
+  tails, tol from 1e-16 to 1e-2.
 
 Prints, for each function and build, the number of calls on which it agrees with the native
 build; exits 1 on any difference, 77 (skipped) when a Windows build is missing.
@@ -157,7 +159,39 @@ def gchi2cdf_calls(count, seed):
     return calls
 
 
-TABLES = {"qfcdf": lambda: qfcdf_calls(400, 10), "gchi2cdf": lambda: gchi2cdf_calls(300, 11)}
+def qfcdfparams_calls(count, seed):
+    """[h, N, bound] = qfcdfparams(x, lambda, tol): weight counts up to 2000 of either sign
+    over six decades, repeated ones, zeros and weights too small to matter; x in the bulk
+    and the tails; tol from 1e-16 to 1e-2 (so that some calls are refused as too small)."""
+    rng = random.Random(seed)
+    calls = []
+    for _ in range(count):
+        m = rng.choice([1, 1, 2, 3, 4, 5, 8, 10, 16, 32, 64, 200, 2000, rng.randint(1, 64)])
+        weights = []
+        for _ in range(m):
+            if weights and rng.random() < 0.1:
+                weights.append(weights[-1])
+            elif rng.random() < 0.03:
+                weights.append(0.0)
+            elif rng.random() < 0.03:
+                weights.append(1e-9)
+            else:
+                size = 10.0 ** rng.uniform(-3.0, 3.0)
+                weights.append(size if rng.random() < 0.7 else -size)
+        mean = sum(weights)
+        spread = math.sqrt(2.0 * sum(w * w for w in weights)) or 1.0
+        if rng.random() < 0.6:
+            x = mean + spread * rng.uniform(-2.0, 2.0)
+        else:
+            side = 1.0 if rng.random() < 0.5 else -1.0
+            x = mean + side * spread * rng.uniform(4.0, 20.0)
+        tol = 10.0 ** rng.uniform(-16.0, -2.0)
+        calls.append(call(3, [scalar(x), doubles(weights), scalar(tol)]))
+    return calls
+
+
+TABLES = {"qfcdf": lambda: qfcdf_calls(400, 10), "gchi2cdf": lambda: gchi2cdf_calls(300, 11),
+          "qfcdfparams": lambda: qfcdfparams_calls(300, 12)}
 
 
 def run(command, **kwargs):

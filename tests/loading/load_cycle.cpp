@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "gchi2cdf.h"
+#include "qfcdfparams.h"
 #include "imhofcdf.h"
 #include "mexhost.h"
 #include "standin.h"
@@ -163,6 +164,16 @@ Calls callsOf(const std::string& name)
         GCHI2CDF(&calls.expected, &err, &status, &x, &count, &w, &m, &k, &kcount, &lambda,
                  &lambdacount, &s, &offset, &options, &reltol, &abstol);
         calls.refusedWith = 1;
+    } else if (name == "qfcdfparams") {
+        for (const double v : {3.84, 1.0, 1e-6}) {
+            calls.inputs.push_back(standin::scalar(v));
+        }
+        const double x = 3.84, lambda = 1.0, tol = 1e-6;
+        const std::int32_t m = 1;
+        double N = 0.0, bound = 0.0;
+        std::int32_t status = 0;
+        QFCDFPARAMS(&calls.expected, &N, &bound, &status, &x, &lambda, &m, &tol);
+        calls.refusedWith = 2;
     } else {
         throw std::invalid_argument("no calls for the function " + name);
     }
