@@ -15,8 +15,8 @@ namespace gchi2 {
 // (k/2) / (R - c) near it, so the bracket is sought in the distance t = R - c, over
 // t = R/2, R/4, R/16, R/256, ... (t squared relative to R each time): a root at any
 // distance the arithmetic can hold is bracketed in at most eleven steps. Without positive
-// weights, c = 1/sqrt(K''(0)) is multiplied by 4 until g >= 0 (K' then grows at least like
-// s^2 c, or approaches 0 from below when y < 0).
+// weights, c = 1/sqrt(K''(0)) is multiplied by 4, 16, 256, ... (up to 2^64 a step) until
+// g >= 0 (K' then grows at least like s^2 c, or approaches 0 from below when y < 0).
 //
 // Then Newton's method on g in the variable of the bracket (c, or t near R), each step kept
 // inside the bracket: a step that leaves it is replaced by the bracket's middle, geometric
@@ -59,6 +59,10 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
     } else {
         q_low = 0.0;
         double q = 1.0 / std::sqrt(curvature);
+        if (!(q > 0x1p-1000)) {
+            q = 0x1p-1000;  // K''(0) beyond range: a law far wider than the point's distance
+        }
+        double factor = 4.0;
         for (;;) {
             vertex = at(q);
             cumulant_derivatives(law, vertex, slope, curvature);
@@ -67,7 +71,10 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
                 break;
             }
             q_low = q;
-            q = 4.0 * q;
+            q = factor * q;
+            if (factor < 0x1p64) {
+                factor = factor * factor;
+            }
         }
     }
     // Newton from the end where g >= 0.
