@@ -67,6 +67,11 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 
 // Each factor 1 - u_j phi = a + i b, a = 1 - u_j Re phi, b = -u_j Im phi, gives
 //   log(1 - u_j phi) = log(a^2 + b^2) / 2 + i arg(a + i b).
+// Where a^2 + b^2 = 1 + r is near 1 (|r| <= 1/2, most terms of a law of many small weights),
+// r = ur (ur - 2) + ui^2 (ur = u_j Re phi, ui = u_j Im phi) is formed first, accurate
+// relative to its own size, and log(1 + r) is taken as log(q) + (r - (q - 1)) / q with
+// q = fl(1 + r): q - 1 is exact, so the rounding of q costs nothing, and the term's error
+// scales with the term rather than with its k_j/2.
 // Along the upper half of the contour Im phi > 0, so b keeps one sign (that of -u_j) and
 // a + i b stays in one open half-plane, where the argument is continuous and equal to
 //   atan(b / a)                       for a > 0,
@@ -77,9 +82,11 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 // double-double in ascending j, and the normal term and the point after them.
 //
 // Rounding. The arctangent and the logarithm are taken within an ulp, a^2 + b^2 with a
-// relative error of at most 2 eps (|u_j Re phi| |a| + 2 (a^2 + b^2)) / (a^2 + b^2), and the
-// products by k_j/2 and by v_j add a unit each; so term j is within
-//   2 eps (k_j/2) [ |log|/2 + |arg| + |u_j Re phi| |a| / (a^2 + b^2) + 2 ] + 4 eps |v_j| |r_j|
+// relative error of at most 2 eps (|u_j Re phi| |a| + 2 (a^2 + b^2)) / (a^2 + b^2) (or, near
+// 1, r within 2 eps (|ur| |ur - 2| + ui^2)), and the products by k_j/2 and by v_j add a unit
+// each; so term j is within
+//   2 eps (k_j/2) [ |log|/2 + |arg| + e_q ] + 4 eps |v_j| |r_j|,
+// e_q = |u_j Re phi| |a| / (a^2 + b^2) + 2, or 2 (|ur| |ur - 2| + ui^2) near 1,
 // of its exact value, r_j = u_j phi / (1 - u_j phi) bounded by (|u_j Re phi| + |u_j Im phi|)
 // (|a| + |b|) / (a^2 + b^2), and the double-double sums add m eps^2 of the sum of the
 // magnitudes. bound is twice the sum of these and of 4 eps times the last terms' size.
@@ -90,9 +97,12 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     double* const angle = law.scratch;
     double* const square = law.scratch + m;
     for (std::int64_t j = 0; j < m; ++j) {
-        const double a = 1.0 - law.u[j] * phi_re;
-        const double b = -(law.u[j] * phi_im);
-        square[j] = a * a + b * b;
+        const double ur = law.u[j] * phi_re;
+        const double ui = law.u[j] * phi_im;
+        const double a = 1.0 - ur;
+        const double b = -ui;
+        const double r = ur * (ur - 2.0) + ui * ui;
+        square[j] = (r <= 0.5 && r >= -0.5) ? 1.0 + r : a * a + b * b;
         angle[j] = a > 0.0 ? b / a : -a / b;
     }
     arctangents(angle, m, wide);
@@ -105,12 +115,23 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         const double ui = law.u[j] * phi_im;
         const double a = 1.0 - ur;
         const double b = -ui;
+        const double r = ur * (ur - 2.0) + ui * ui;
+        const bool near_one = r <= 0.5 && r >= -0.5;
+        double log_q = square[j];
+        double q_error;
+        if (near_one) {
+            const double q = 1.0 + r;
+            log_q = log_q + (r - (q - 1.0)) / q;
+            q_error = 2.0 * (std::fabs(ur) * std::fabs(ur - 2.0) + ui * ui);
+        } else {
+            q_error = std::fabs(ur) * std::fabs(a) / (a * a + b * b) + 2.0;
+        }
         const double inverse_q = 1.0 / (a * a + b * b);
         const double turn = a > 0.0 ? 0.0 : (b > 0.0 ? half_pi : -half_pi);
         const double arg = turn + angle[j];
         const double hk = law.half_k[j];
         const double vj = law.v[j];
-        const double re_term = -(0.5 * hk) * square[j] + vj * ((ur * a + ui * b) * inverse_q);
+        const double re_term = -(0.5 * hk) * log_q + vj * ((ur * a + ui * b) * inverse_q);
         const double im_term = -hk * arg + vj * ((ui * a - ur * b) * inverse_q);
         double s, e;
         two_sum(re_sum, re_term, s, e);
@@ -120,8 +141,7 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         im_sum = s;
         im_error = im_error + e;
         magnitude = magnitude +
-                    hk * (0.5 * std::fabs(square[j]) + std::fabs(arg) +
-                          std::fabs(ur) * std::fabs(a) * inverse_q + 2.0) +
+                    hk * (0.5 * std::fabs(log_q) + std::fabs(arg) + q_error) +
                     2.0 * std::fabs(vj) * (std::fabs(ur) + std::fabs(ui)) *
                         (std::fabs(a) + std::fabs(b)) * inverse_q;
     }

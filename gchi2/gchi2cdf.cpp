@@ -121,6 +121,8 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
                 a.p = t.log_scale + lv;
                 // |log p - log P| <= -log(1 - r) <= r / (1 - r) for r < 1.
                 a.err = relative < 1.0 ? relative / (1.0 - relative) : HUGE_VAL;
+                // and the roundings of the logarithm and of the sum.
+                a.err = a.err + 2.0 * eps * (std::fabs(lv) + std::fabs(t.log_scale));
             } else {
                 a.p = -HUGE_VAL;
                 a.err = HUGE_VAL;
@@ -145,6 +147,7 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
             if (a.p > 1.0) {
                 a.p = 1.0;
             }
+            a.err = a.err + 3.0 * eps * a.p;  // the roundings of the products
             const double size = a.p - a.err;
             a.met = a.err <= reltol * size || a.err <= abstol;
         }
@@ -162,12 +165,12 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
         const double minus = -P;
         LOGARITHM1P(&a.p, &minus);
         const double rest = 1.0 - P;
-        a.err = err < rest ? err / (rest - err) : HUGE_VAL;
+        a.err = (err < rest ? err / (rest - err) : HUGE_VAL) + 2.0 * eps * std::fabs(a.p);
         const double size = std::fabs(a.p) - a.err;
         a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
     } else {
         a.p = 1.0 - P;
-        a.err = err;
+        a.err = err + 2.0 * eps * (a.p + P);  // the roundings of P and of 1 - P
         a.met = a.err <= reltol * (a.p - a.err) || a.err <= abstol;
     }
     return a;

@@ -54,7 +54,15 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
                            double digits)
 {
     const double delta = law.y < 0.0 ? -1.0 : 1.0;
-    const bool normal = law.s > 0.0;
+    const double to_right_ = law.R < HUGE_VAL ? (vertex.near ? vertex.t : law.R - vertex.c)
+                                              : HUGE_VAL;
+    const double ahead_ = delta > 0.0 ? to_right_ : vertex.c;
+    // Gaussian: a normal term, or a law that behaves like one (K(c + zeta) - K(c) about
+    // K''(c) zeta^2 / 2) far beyond its width before the nearest singularity ahead: there the
+    // arms must also be steeper than 45 degrees, or the integrand would grow along them.
+    const bool gaussian = law.s > 0.0 || !(curvature * ahead_ * ahead_ <= 4.0 * digits);
+    const double s2_model = law.s > 0.0 ? law.s * law.s : (gaussian ? curvature : 0.0);
+    const bool normal = gaussian;
     const double alpha = normal ? 0.4 : 0.8;
     const double sin_alpha = normal ? 0.38941834230865052 : 0.71735609089952279;
     const double cos_alpha = normal ? 0.92106099400288510 : 0.69670670934716539;
@@ -76,7 +84,8 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         scale = 0.25 * width;
     }
 
-    const double s2 = law.s * law.s;
+
+    const double s_model = std::sqrt(s2_model);
     double best_cost = HUGE_VAL, best_mu = scale, best_d = 0.05;
     double mu = scale * 0.125;
     for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
@@ -92,9 +101,9 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         if (!(d > 0.02)) {
             continue;
         }
-        const double sm = law.s * mu;
+        const double sm = s_model * mu;
         const double a = std::fabs(law.y) * mu * sin_alpha + sm * sm * cos_alpha * cos_alpha -
-                         s2 * vertex.c * mu * delta * sin_alpha;
+                         law.s * law.s * vertex.c * mu * delta * sin_alpha;
         const double b = 0.5 * sm * sm * cos_2alpha;
         double X;
         if (b > 0.0) {
