@@ -42,11 +42,11 @@ $(BUILDS): build-%: deps
 	  cmake --preset $* -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) && \
 	  cmake --build --preset $* -j $(JOBS)'
 
-# The deliverables, loose: the libraries and every m-file.
+# The deliverables, loose: the libraries of every function and every m-file.
 dist: build-native build-win64 build-win32
 	$(Q)mkdir -p dist
-	$(Q)cp build/win64/bin/qfcdf.mexw64 build/win32/bin/qfcdf.mexw32 dist/
-	$(Q)cp build/native/octave/qfcdf/qfcdf.mex matlab/*.m dist/
+	$(Q)cp build/win64/bin/*.mexw64 build/win32/bin/*.mexw32 dist/
+	$(Q)cp build/native/octave/qfcdf/*.mex matlab/*.m dist/
 
 # The archives users install, and their sums (tools/make-release).
 release: dist

@@ -320,13 +320,17 @@ extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
     for (std::int64_t n = 0; n < *count; ++n) {
         if (x[n] != x[n]) {
             p[n] = x[n];
-            err[n] = x[n];
+            if (err != nullptr) {
+                err[n] = x[n];
+            }
             continue;
         }
         const Answer a = at_point(terms, work + 3 * kept, *s, *offset, x[n], upper, log_form,
                                   *reltol, *abstol, wide);
         p[n] = a.p;
-        err[n] = a.err;
+        if (err != nullptr) {
+            err[n] = a.err;
+        }
         all_met = all_met && a.met;
     }
     *status = all_met ? GCHI2_OK : GCHI2_TOLERANCE_UNMET;

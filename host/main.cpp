@@ -4,10 +4,11 @@
 //   mexhost MEXFILE INPUT...
 //
 // Each INPUT is a double column vector: a number, values separated by commas, or [] for an
-// empty one. For example `mexhost qfcdf.mexa64 3.84 1 0.1 499` makes the call
-// qfcdf(3.84, 1, 0.1, 499). Prints "name(inputs) = value" with the value to the last digit.
-// Exit status: 0 for an answer, 1 for an error raised by the function, 2 for bad usage or
-// a library that cannot be loaded.
+// empty one; or a char row vector, written in single quotes ('upper', quoted again for the
+// shell). For example `mexhost qfcdf.mexa64 3.84 1 0.1 499` makes the call
+// qfcdf(3.84, 1, 0.1, 499). Prints "name(inputs) = value" with the value to the last digit,
+// and on the standard error the warnings the call raised. Exit status: 0 for an answer, 1
+// for an error raised by the function, 2 for bad usage or a library that cannot be loaded.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,7 @@ bool parseColumn(const std::string& text, std::vector<double>* values)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: mexhost MEXFILE INPUT...   (INPUT: 1.5 or 1,2,3 or [])\n");
+        std::fprintf(stderr, "usage: mexhost MEXFILE INPUT...   (INPUT: 1.5 or 1,2,3 or [] or 'text')\n");
         return 2;
     }
     try {
@@ -56,6 +57,13 @@ int main(int argc, char** argv)
         std::vector<mxArray*> handles;
         std::string shown;
         for (int i = 2; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument.size() >= 2 && argument.front() == '\'' && argument.back() == '\'') {
+                inputs.push_back(standin::text(argument.substr(1, argument.size() - 2).c_str()));
+                handles.push_back(inputs.back().get());
+                shown += (i > 2 ? ", " : "") + argument;
+                continue;
+            }
             std::vector<double> values;
             if (!parseColumn(argv[i], &values)) {
                 std::fprintf(stderr, "mexhost: not a number or a list of numbers: %s\n", argv[i]);
@@ -70,6 +78,10 @@ int main(int argc, char** argv)
 
         const mexhost::MexFile mex(argv[1]);
         const mexhost::CallResult result = mex.call(1, handles);
+        mexsError warning;
+        if (mexsWarnings(&warning) > 0) {
+            std::fprintf(stderr, "Warning (%s): %s\n", warning.id, warning.message);
+        }
         if (!result.ok) {
             std::fprintf(stderr, "Error using %s (%s)\n%s\n", mex.name().c_str(),
                          result.id.c_str(), result.message.c_str());

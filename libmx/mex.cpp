@@ -27,6 +27,11 @@ struct CallFrame {
 // apart from nesting, as MATLAB does.
 CallFrame* innermost = nullptr;
 
+// The warnings raised since the outermost call in progress (or the last one) began: how
+// many, and the last one's identifier and message.
+std::int32_t warningCount = 0;
+mexsError lastWarning = {};
+
 }  // namespace
 
 extern "C" void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
@@ -47,6 +52,27 @@ extern "C" void mexErrMsgIdAndTxt(const char* id, const char* fmt, ...)
     std::longjmp(frame->jump, 1);
 }
 
+extern "C" void mexWarnMsgIdAndTxt(const char* id, const char* fmt, ...)
+{
+    ++warningCount;
+    std::snprintf(lastWarning.id, sizeof lastWarning.id, "%s", id != nullptr ? id : "");
+    lastWarning.message[0] = '\0';
+    if (fmt != nullptr) {
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(lastWarning.message, sizeof lastWarning.message, fmt, args);
+        va_end(args);
+    }
+}
+
+extern "C" std::int32_t mexsWarnings(mexsError* last)
+{
+    if (last != nullptr) {
+        *last = lastWarning;
+    }
+    return warningCount;
+}
+
 extern "C" std::int32_t mexsCall(mexsFunction function, std::int32_t nlhs, mxArray** plhs,
                                  std::int32_t nrhs, mxArray** prhs, mexsError* error)
 {
@@ -55,6 +81,10 @@ extern "C" std::int32_t mexsCall(mexsFunction function, std::int32_t nlhs, mxArr
     frame.outer = innermost;
     error->id[0] = '\0';
     error->message[0] = '\0';
+    if (frame.outer == nullptr) {
+        warningCount = 0;
+        lastWarning = mexsError{};
+    }
 
     innermost = &frame;
     if (setjmp(frame.jump) != 0) {

@@ -75,7 +75,11 @@ mxArray* header(std::int32_t classId, std::int64_t ndims, const std::int64_t* di
     }
     array->dims = static_cast<std::int64_t*>(
         std::calloc(static_cast<std::size_t>(kept), sizeof(std::int64_t)));
-    if (array->dims == nullptr) {
+    array->dims32 = static_cast<std::int32_t*>(
+        std::calloc(static_cast<std::size_t>(kept), sizeof(std::int32_t)));
+    if (array->dims == nullptr || array->dims32 == nullptr) {
+        std::free(array->dims);
+        std::free(array->dims32);
         std::free(array);
         return nullptr;
     }
@@ -84,6 +88,7 @@ mxArray* header(std::int32_t classId, std::int64_t ndims, const std::int64_t* di
     for (std::int64_t i = 0; i < kept; ++i) {
         const std::int64_t d = i < ndims ? dims[i] : 1;
         array->dims[i] = d > 0 ? d : 0;
+        array->dims32[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(array->dims[i]));
     }
     return array;
 }
@@ -230,6 +235,7 @@ extern "C" void mxsDestroyArray(mxArray* array)
     std::free(array->rowIndex);
     std::free(array->columnStart);
     std::free(array->dims);
+    std::free(array->dims32);
     std::free(array);
 }
 

@@ -12,6 +12,7 @@ struct mxArray {
     bool unbacked;         // data is a reserved, unreadable address range
     std::int64_t ndims;    // at least 2
     std::int64_t* dims;    // ndims entries
+    std::int32_t* dims32;  // the same, each cut to its low 32 bits, for the 700 interface
     std::int64_t stored;   // elements the data holds: all of them, or a sparse array's nonzeros
     void* real;            // stored elements of the class, or null when there are none
     void* imag;            // likewise, complex arrays only

@@ -90,6 +90,11 @@ QFCDF_LIBMX_API std::int64_t mxsDataBytes(const mxArray* array);
 QFCDF_LIBMEX_API std::int32_t mexsCall(mexsFunction function, std::int32_t nlhs, mxArray** plhs,
                                        std::int32_t nrhs, mxArray** prhs, mexsError* error);
 
+// The warnings raised by mexWarnMsgIdAndTxt since the outermost call in progress, or the
+// last one, began: their number, and the last one's identifier and message in *last (when
+// not null).
+QFCDF_LIBMEX_API std::int32_t mexsWarnings(mexsError* last);
+
 }  // extern "C"
 
 // C++ helpers over the functions above.
@@ -146,6 +151,18 @@ inline Array doubles(const std::vector<std::int64_t>& dims, const std::vector<do
 }
 
 inline Array scalar(double value) { return doubles({1, 1}, {value}); }
+
+// A 1-by-n char array of the text's characters (7-bit ASCII), as MATLAB's 'text'.
+inline Array text(const char* characters)
+{
+    const std::int64_t length = static_cast<std::int64_t>(std::strlen(characters));
+    Array array = full(MXS_CHAR, {1, length});
+    auto* units = static_cast<std::uint16_t*>(mxsRealData(array.get()));
+    for (std::int64_t i = 0; i < length; ++i) {
+        units[i] = static_cast<unsigned char>(characters[i]);
+    }
+    return array;
+}
 
 inline Array sparse(std::int64_t rows, std::int64_t columns, const std::vector<double>& dense)
 {

@@ -56,6 +56,21 @@ extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
 extern "C" void SINESSSE2(double* y, const double* x);
 extern "C" void SINESAVX2(double* y, const double* x);
 
+// y = log x within 0.505 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
+// +Inf, and NaN for NaN and every x < 0 (-Inf included). log 1 = +0. Subnormal x too.
+extern "C" void LOGARITHM(double* y, const double* x);
+
+// y = log(1 + x) within 0.505 ulp, for every double x > -1, with that relative accuracy
+// for small x as well (y = x for |x| < 2^-54, +-0 included); log1p(-1) = -Inf,
+// log1p(+Inf) = +Inf, and NaN for NaN and x < -1.
+extern "C" void LOGARITHM1P(double* y, const double* x);
+
+// y = e^x for every double x: within 0.507 ulp of e^x where that is normal, within 0.504
+// units of 2^-1074 where it is subnormal (gradual underflow, down to +0); +Inf where the
+// sum before scaling rounds to 2^1024 or more (e^x above DBL_MAX by more than about half an
+// ulp). e^+-0 = 1, e^+Inf = +Inf, e^-Inf = +0, NaN for NaN.
+extern "C" void EXPONENTIAL(double* y, const double* x);
+
 // yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
 // 0. It asks the CPU on each call and keeps nothing, so a caller asks it once per call,
 // not in its inner loop.

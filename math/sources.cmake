@@ -11,6 +11,9 @@ set(QFCDF_MATH_SOURCES
   arctangent/arctangent_sse2.cpp
   arctangent/arctangent_avx2.cpp
   fourthroot/fourthroot.cpp
-  fourthroot/fourthroot_lanes.cpp)
+  fourthroot/fourthroot_lanes.cpp
+  logarithm/logarithm.cpp
+  logarithm/logarithm1p.cpp
+  exponential/exponential.cpp)
 list(TRANSFORM QFCDF_MATH_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(QFCDF_MATH_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
