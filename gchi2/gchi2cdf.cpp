@@ -58,6 +58,7 @@ TailLaw tail_law(const Terms& terms, double* work, double sign, double scale1, d
     law.v = work + 3 * m;
     law.scratch = work + 4 * m;
     law.wmax = 0.0;
+    law.wmin = 0.0;
     for (std::int64_t j = 0; j < terms.m; ++j) {
         const double wj = sign * terms.w[j] * scale1 * scale2;
         law.w[j] = wj;
@@ -65,8 +66,12 @@ TailLaw tail_law(const Terms& terms, double* work, double sign, double scale1, d
         if (wj > law.wmax) {
             law.wmax = wj;
         }
+        if (wj < law.wmin) {
+            law.wmin = wj;
+        }
     }
     law.R = law.wmax > 0.0 ? 0.5 / law.wmax : HUGE_VAL;
+    law.L = law.wmin < 0.0 ? 0.5 / law.wmin : -HUGE_VAL;
     law.s = s * scale1 * scale2;
     law.y = sign * y * scale1 * scale2;
     law.y_low = sign * y_low * scale1 * scale2;

@@ -65,6 +65,25 @@ void cumulant_derivatives(const TailLaw& law, const Vertex& vertex, double& slop
     curvature = second;
 }
 
+// With z = c + s, 1 - 2 w_j z = g_j (1 - s/h_j) and lambda_j w_j [z / (1 - 2 w_j z) - c / g_j]
+// = v_j r_j / (1 - r_j), r_j = s / h_j, v_j = (lambda_j / 2) b_j / h_j (as in exponent.cpp), so
+//   D(s) = sum_j [ -(k_j/2) log(1 - r_j) + v_j r_j / (1 - r_j) ] + s_n^2 s (c + s/2) - s y,
+// s_n the normal term's scale; 1 - r_j > 0 for every term while L < c + s < R.
+double axis_exponent(const TailLaw& law, const Vertex& vertex, double s)
+{
+    double sum = law.s * law.s * s * (vertex.c + 0.5 * s) - s * law.y;
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        const double h = branch_distance(law, vertex, j);
+        const double r = s / h;
+        const double minus_r = -r;
+        double log_1mr;
+        LOGARITHM1P(&log_1mr, &minus_r);
+        const double v = law.half_lambda[j] * inverse_g(law, vertex, j, h);
+        sum = sum - law.half_k[j] * log_1mr + v * (r / (1.0 - r));
+    }
+    return sum;
+}
+
 // E = K(c) - c y = sum_j [ -(k_j/2) log g_j + (lambda_j/2) c / h_j ] + s^2 c^2 / 2 - c y,
 // added in double-double in the order written (j ascending), c y as an exact product.
 // log g_j is log1p(-2 w_j c) when |2 w_j c| <= 1/2, log(h_j / b_j) otherwise, and the

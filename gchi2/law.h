@@ -36,6 +36,8 @@ struct TailLaw {
     double y, y_low;            // the point, y + y_low exactly the scaled x - offset
     double wmax;                // the largest positive weight, 0 without one
     double R;                   // 1 / (2 wmax), +Inf without positive weights
+    double wmin;                // the most negative weight, 0 without one
+    double L;                   // 1 / (2 wmin), -Inf without negative weights
 };
 
 // A point c of (0, R). Near R (t <= R/2), t = R - c is kept exactly and c = R - t rounded,
@@ -62,6 +64,10 @@ void cumulant_derivatives(const TailLaw& law, const Vertex& vertex, double& slop
 // law's width there, 1 / sqrt(K''(c)), or c = 0 when K'(0) >= y. Also K''(c).
 Vertex saddle_point(const TailLaw& law, double& curvature);
 
+// D(s) = K(c + s) - K(c) - s y on the real axis (y_low left out), for L < c + s < R: an
+// estimate to a few units of roundoff of its terms, for choosing the contour.
+double axis_exponent(const TailLaw& law, const Vertex& vertex, double s);
+
 // E = K(c) - c y in double-double (hi + lo), and bound, a bound on |hi + lo - E|.
 void vertex_exponent(const TailLaw& law, const Vertex& vertex, double& hi, double& lo,
                      double& bound);
@@ -76,6 +82,7 @@ struct Hyperbola {
     double sin_alpha, cos_alpha;
     double step;
     double strip;      // the half-width d of the strip of analyticity in u
+    double growth;     // G, the log of the integrand's growth on the strip's edges
 };
 
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
