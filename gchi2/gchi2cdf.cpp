@@ -112,7 +112,9 @@ Answer exact(double P_lower, bool upper, bool log_form)
 }
 
 // P = exp(log_scale) value (or its complement 1 - P, or either's log), with its error bound,
-// kept within [0, 1] (log p <= 0): clamping only brings p nearer to the true P.
+// kept within [0, 1] (log p <= 0): clamping only brings p nearer to the true P. Below 2^-1021
+// the roundings are absolute: EXPONENTIAL within 0.504 units of 2^-1074, each product and
+// LOGARITHM1P within half a unit, together below 2^-1073 (2^-1072 for log(1 - P)).
 Answer form(const TailValue& t, bool complement, bool log_form, double reltol, double abstol)
 {
     Answer a;
@@ -153,6 +155,9 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
                 a.p = 1.0;
             }
             a.err = a.err + 3.0 * eps * a.p;  // the roundings of the products
+            if (a.p < 0x1p-1021) {
+                a.err = a.err + 0x1p-1073;
+            }
             const double size = a.p - a.err;
             a.met = a.err <= reltol * size || a.err <= abstol;
         }
@@ -171,6 +176,9 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
         LOGARITHM1P(&a.p, &minus);
         const double rest = 1.0 - P;
         a.err = (err < rest ? err / (rest - err) : HUGE_VAL) + 2.0 * eps * std::fabs(a.p);
+        if (P < 0x1p-1021) {
+            a.err = a.err + 0x1p-1072;
+        }
         const double size = std::fabs(a.p) - a.err;
         a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
     } else {
