@@ -21,13 +21,17 @@ namespace gchi2 {
 //
 //   D = K(z) - K(c) - zeta y = sum_j [ -(k_j/2) log(1 - u_j phi) + v_j u_j phi / (1 - u_j phi) ]
 //       + s^2 c mu phi + (s mu)^2 phi^2 / 2 - y mu phi.
+//
+// h_j and 1 / g_j come within 1.5 eps of themselves from the factors g_j in double-double
+// (term_at_vertex), so that u_j is within 2 eps and v_j within 2.5 eps of itself.
 void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 {
+    double c_hi, c_lo;
+    exact_vertex(law, contour.vertex, c_hi, c_lo);
     for (std::int64_t j = 0; j < law.m; ++j) {
-        const double h = branch_distance(law, contour.vertex, j);
+        double h, inverse_g;
+        term_at_vertex(law, contour.vertex, c_hi, c_lo, j, h, inverse_g);
         law.u[j] = contour.mu / h;
-        const double wc = 2.0 * law.w[j] * contour.vertex.c;
-        const double inverse_g = (wc <= 0.5 && wc >= -0.5) ? 1.0 / (1.0 - wc) : law.b[j] / h;
         law.v[j] = law.half_lambda[j] * inverse_g;
     }
 }
@@ -81,15 +85,24 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 // of all the terms go through the lanes together; then both parts of D are added in
 // double-double in ascending j, and the normal term and the point after them.
 //
-// Rounding. The arctangent and the logarithm are taken within an ulp, a^2 + b^2 with a
-// relative error of at most 2 eps (|u_j Re phi| |a| + 2 (a^2 + b^2)) / (a^2 + b^2) (or, near
-// 1, r within 2 eps (|ur| |ur - 2| + ui^2)), and the products by k_j/2 and by v_j add a unit
-// each; so term j is within
-//   2 eps (k_j/2) [ |log|/2 + |arg| + e_q ] + 4 eps |v_j| |r_j|,
-// e_q = |u_j Re phi| |a| / (a^2 + b^2) + 2, or 2 (|ur| |ur - 2| + ui^2) near 1,
-// of its exact value, r_j = u_j phi / (1 - u_j phi) bounded by (|u_j Re phi| + |u_j Im phi|)
-// (|a| + |b|) / (a^2 + b^2), and the double-double sums add m eps^2 of the sum of the
-// magnitudes. bound is twice the sum of these and of 4 eps times the last terms' size.
+// Rounding. Two kinds of error, for w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|,
+// q = a^2 + b^2 and A = (|a| + |b|) / q >= 1 / |1 - w|:
+//   - the inputs: u_j within 2 eps (prepare_terms), v_j within 2.5 eps, and phi within 7.3
+//     eps of its real part and 4.4 eps of its imaginary part (the caller's, tail.cpp), so that
+//     ur and ui are within d_re = 9.8 eps and d_im = 6.9 eps of w's parts: the term moves by at
+//     most |dw| times its derivative, (k_j/2) / |1 - w| + |v_j| / |1 - w|^2, and its two parts
+//     together by sqrt(2) of that: 1.42 (d_re |ur| + d_im |ui|) ((k_j/2) A + |v_j| / q);
+//   - the formation from ur and ui: r = ur (ur - 2) + ui^2 within 1.5 eps (|ur| |ur - 2| +
+//     ui^2) (near 1; the correction of q is exact) or q within 2 eps; LOGARITHM within 1.018
+//     eps of its value and the arctangent of b/a (or -a/b, within eps) within 2 eps of its;
+//     the products and sums of the term half a unit each: in all, (k_j/2) [1.3 eps |log| + 3.5
+//     eps |arg| + 1.5 eps (|ur| |ur - 2| + ui^2) + 2 eps^2] near 1 (1.1 eps in place of the
+//     last two elsewhere), and 14 eps |v_j| W A for the non-central part, w / (1 - w) within
+//     W A.
+// The normal term and the point: each product within 11 eps of itself (phi's 7.3 eps, the
+// coefficients' 3), the square of phi within 32 eps of (|Re phi| + |Im phi|)^2. The double-
+// double sums are exact but for their n errors added in a double, (n eps)^2 of the sizes
+// added; re and im are rounded once more (half a unit each). bound is 1.01 times the sum.
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
@@ -108,8 +121,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     arctangents(angle, m, wide);
     logarithms(square, m, wide);
 
+    const double d_re = 9.8 * eps, d_im = 6.9 * eps;
     double re_sum = 0.0, re_error = 0.0, im_sum = 0.0, im_error = 0.0;
-    double magnitude = 0.0;
+    double rounding = 0.0, sizes = 0.0;
     for (std::int64_t j = 0; j < m; ++j) {
         const double ur = law.u[j] * phi_re;
         const double ui = law.u[j] * phi_im;
@@ -118,13 +132,14 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         const double r = ur * (ur - 2.0) + ui * ui;
         const bool near_one = r <= 0.5 && r >= -0.5;
         double log_q = square[j];
-        double q_error;
+        double formation;
         if (near_one) {
             const double q = 1.0 + r;
             log_q = log_q + (r - (q - 1.0)) / q;
-            q_error = 2.0 * (std::fabs(ur) * std::fabs(ur - 2.0) + ui * ui);
+            formation = 1.5 * eps * (std::fabs(ur) * std::fabs(ur - 2.0) + ui * ui) +
+                        2.0 * eps * eps;
         } else {
-            q_error = std::fabs(ur) * std::fabs(a) / (a * a + b * b) + 2.0;
+            formation = 1.1 * eps;
         }
         const double inverse_q = 1.0 / (a * a + b * b);
         const double turn = a > 0.0 ? 0.0 : (b > 0.0 ? half_pi : -half_pi);
@@ -140,10 +155,15 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         two_sum(im_sum, im_term, s, e);
         im_sum = s;
         im_error = im_error + e;
-        magnitude = magnitude +
-                    hk * (0.5 * std::fabs(log_q) + std::fabs(arg) + q_error) +
-                    2.0 * std::fabs(vj) * (std::fabs(ur) + std::fabs(ui)) *
-                        (std::fabs(a) + std::fabs(b)) * inverse_q;
+        const double W = std::fabs(ur) + std::fabs(ui);
+        const double A = (std::fabs(a) + std::fabs(b)) * inverse_q;
+        const double dw = 1.42 * (d_re * std::fabs(ur) + d_im * std::fabs(ui));
+        const double av = std::fabs(vj);
+        rounding = rounding +
+                   hk * (1.3 * eps * std::fabs(log_q) + 3.5 * eps * std::fabs(arg) + formation +
+                         dw * A) +
+                   av * (dw * inverse_q + 14.0 * eps * W * A);
+        sizes = sizes + std::fabs(re_term) + std::fabs(im_term);
     }
 
     // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
@@ -164,11 +184,17 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         two_sum(im_sum, im_terms[i], s, e);
         im_sum = s;
         im_error = im_error + e;
-        magnitude = magnitude + 2.0 * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+        sizes = sizes + std::fabs(re_terms[i]) + std::fabs(im_terms[i]);
+        if (i < 3) {
+            rounding = rounding + 11.0 * eps * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+        }
     }
+    const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
+    rounding = rounding + 32.0 * eps * quadratic * phi_size * phi_size;
     re = re_sum + re_error;
     im = im_sum + im_error;
-    bound = 4.0 * eps * magnitude;
+    const double n = static_cast<double>(m) + 4.0;
+    bound = 1.01 * (rounding + n * n * eps * eps * sizes + 0.5 * eps * (std::fabs(re) + std::fabs(im)));
 }
 
 }  // namespace gchi2

@@ -256,7 +256,11 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         G = 0.0;
     }
     best.growth = G;
-    best.step = 2.0 * pi * theta * d / (digits + 2.0 + G);
+    // The step rounded to 30 significant bits (Veltkamp's splitting), so that the nodes
+    // n h / 2^l of the rules (tail.cpp) are exact.
+    const double step = 2.0 * pi * theta * d / (digits + 2.0 + G);
+    const double big = step * 8388609.0;  // 2^23 + 1
+    best.step = big - (big - step);
     return best;
 }
 

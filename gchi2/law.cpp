@@ -92,7 +92,7 @@ double axis_exponent(const TailLaw& law, const Vertex& vertex, double s)
 // 1 - 2 wmax R = (1 - p) - e, 1 - p exact (p is within 2 eps of 1); then c = (R - t) + r.
 // |r| <= eps R is formed to within 2 eps |r| and the last sum to eps (|r| + eps R), so
 // c_hi + c_lo is within 4 eps^2 R <= 8 eps^2 c of c (c >= R/2 near R).
-static void exact_vertex(const TailLaw& law, const Vertex& vertex, double& hi, double& lo)
+void exact_vertex(const TailLaw& law, const Vertex& vertex, double& hi, double& lo)
 {
     if (!vertex.near) {
         hi = vertex.c;
@@ -178,6 +178,31 @@ static Factor factor_at_vertex(const TailLaw& law, const Vertex& vertex, double 
         two_sum(s, r - low, f.hi, f.lo);
     }
     return f;
+}
+
+// g_j = g_hi + g_lo (from factor_at_vertex) gives h_j = g_j / (2 w_j) = g_hi / (2 w_j) +
+// g_lo / (2 w_j) within eps/2 + 20 eps^2 and 1 / g_j = (1 / g_hi) (1 - g_lo / g_hi) within
+// eps + 20 eps^2. Where 2 |w_j| c > 2^900, h_j = (b_j - c_hi) - c_lo (b_j negligible beside
+// c but for its sign) and 1 / g_j = x / (1 + x), x = |b_j| / c, within 1.5 eps (b_j rounded).
+void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, double c_lo,
+                    std::int64_t j, double& h, double& inverse_g)
+{
+    const Factor f = factor_at_vertex(law, vertex, c_hi, c_lo, j);
+    if (f.huge) {
+        h = (law.b[j] - c_hi) - c_lo;
+        const double x = -law.b[j] / c_hi;
+        inverse_g = x / (1.0 + x);
+        return;
+    }
+    double g_hi = f.hi, g_lo = f.lo;
+    if (f.log_1p) {
+        two_sum(1.0, f.hi, g_hi, g_lo);
+        g_lo = g_lo + f.lo;
+    }
+    const double w2 = 2.0 * law.w[j];
+    h = g_hi / w2 + g_lo / w2;
+    const double inverse = 1.0 / g_hi;
+    inverse_g = inverse - inverse * (g_lo / g_hi);
 }
 
 // E = K(c) - c y = sum_j [ -(k_j/2) log g_j + (lambda_j/2) (1 - g_j) / g_j ] + (s c)^2 / 2

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "common/binary64.h"
+#include "common/doubledouble.h"
 #include "elementary.h"
 #include "law.h"
 
@@ -12,9 +13,21 @@ namespace {
 
 // One node: Im F(u) and |F(u)| for
 //   F(u) = exp(D(u)) phi'(u) / (c/mu + phi(u)),
-// with e = exp(u): cosh u - 1 = (e - 1)^2 / (2e), sinh u = (e - 1/e)/2, so that the vertex's
-// neighbourhood loses nothing to cancellation. extra is added to D's real part (the low part
-// of the vertex's exponent). rounding bounds |Im F computed - Im F| / |F|.
+// from e^u - 1 accurate relative to itself: below u = 1, (e - 1) + e (u - log e) with
+// e = fl(e^u) (the error of e caught by its logarithm, e - 1 and u - log e exact), within
+// 1.018 eps u e^u / (e^u - 1) + eps/2 <= 2.12 eps; above, e - 1 within 2.11 eps. Then
+// sinh u = (e^u - 1)(1 + 1/e)/2 within 3.9 eps, cosh u - 1 = (e^u - 1)^2 / (2e) within 6.8
+// eps and cosh u = (e + 1/e)/2 within 2.1 eps, so that phi is within 7.3 eps of its real
+// part and 4.4 eps of its imaginary part, as node_exponent takes it, and phi' within 4.4 and
+// 2.6 eps of its parts. extra is added to D's real part (the low part of the vertex's
+// exponent). rounding bounds |Im F computed - Im F| / |F|:
+//   - D within bound (node_exponent) and its real part's sum with extra (half a unit of it);
+//     EXPONENTIAL within 1.014 eps, SINE and COSINE within eps;
+//   - g = phi' / (c/mu + phi): the denominator within (2 eps c/mu + 7.3 eps |Re phi| +
+//     eps/2 |its real part| + 4.4 eps |Im phi|) / |c/mu + phi| of itself (c within 1.5 eps,
+//     a vertex near R), phi' within 4.4 eps, and 6 eps for the quotient's own roundings: g
+//     within 1.42 (4.4 eps + the denominator's) + 6 eps;
+//   - the products and the sum of Im F: 2.5 eps.
 struct Node {
     double im;
     double size;
@@ -26,9 +39,15 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
 {
     double e;
     EXPONENTIAL(&e, &u);
+    double e_minus_1 = e - 1.0;
+    if (u < 1.0) {
+        double log_e;
+        LOGARITHM(&log_e, &e);
+        e_minus_1 = e_minus_1 + e * (u - log_e);
+    }
     const double inverse_e = 1.0 / e;
-    const double cosh_minus_1 = 0.5 * ((e - 1.0) * (e - 1.0)) * inverse_e;
-    const double sinh_u = 0.5 * (e - inverse_e);
+    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
+    const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
     const double cosh_u = 0.5 * (e + inverse_e);
     const double sa = contour.direction * contour.sin_alpha;
     const double phi_re = sa * cosh_minus_1;
@@ -46,20 +65,41 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
     COSINE(&cosine, &im);
 
     // g = phi' / (c/mu + phi).
-    const double den_re = contour.vertex.c / contour.mu + phi_re;
+    const double c_mu = contour.vertex.c / contour.mu;
+    const double den_re = c_mu + phi_re;
     const double den_im = phi_im;
     const double inverse = 1.0 / (den_re * den_re + den_im * den_im);
     const double g_re = (dphi_re * den_re + dphi_im * den_im) * inverse;
     const double g_im = (dphi_im * den_re - dphi_re * den_im) * inverse;
+    const double den_error = (2.0 * eps * c_mu + 7.3 * eps * std::fabs(phi_re) +
+                              0.5 * eps * std::fabs(den_re) + 4.4 * eps * std::fabs(phi_im)) *
+                             (std::fabs(den_re) + std::fabs(den_im)) * inverse;
 
     Node n;
     n.im = size * (sine * g_re + cosine * g_im);
     n.size = size * (std::fabs(g_re) + std::fabs(g_im));
-    // exp(D) within an ulp of exp of D's computed value, which is within bound of D; the
-    // sine and cosine within eps each; g within 6 eps; the sum 2 eps.
-    n.rounding = 1.01 * bound + 12.0 * eps;
+    n.rounding = 1.01 * (bound + 0.5 * eps * std::fabs(exponent)) + 1.014 * eps + eps +
+                 1.42 * (4.4 * eps + den_error) + 6.0 * eps + 2.5 * eps;
     return n;
 }
+
+// Sum and error: a sum of nodes' Im F in double-double (its errors added in a double) and
+// of their |F| and rounding |F|.
+struct Sums {
+    double hi = 0.0, lo = 0.0;
+    double size = 0.0, rounding = 0.0;
+    double count = 0.0;
+    void add(const Node& n, double weight)
+    {
+        double s, e;
+        two_sum(hi, weight * n.im, s, e);
+        hi = s;
+        lo = lo + e;
+        size = size + weight * n.size;
+        rounding = rounding + weight * n.size * n.rounding;
+        count = count + 1.0;
+    }
+};
 
 }  // namespace
 
@@ -68,15 +108,22 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
 // first at the step h of the hyperbola (the first pass also finds where the sum ends: at the
 // first node u > 1 after which two consecutive nodes have |F| below 10^-3 goal |T| each),
 // then at h/2, h/4, h/8 on the same range, each rule adding the midpoints of the one before.
-// The error of T_{h/2} is about the square (relative to T) of that of T_h, so
-// |T_{h/2} - T_h| bounds it with a wide margin wherever the rule has begun to converge; the
-// rules stop at the first whose estimate, with the rounding and truncation bounds, meets
-// goal, or whose estimate no longer falls (the arithmetic's limit).
+// h has 30 significant bits (choose_hyperbola), so that every node n h / 2^l is exact.
 //
-// Rounding: each node's Im F is within rounding |F| (node()), the sums of at most n nodes
-// add (n eps) sum |F|, and exp(E) carries E's error bound, relative. Truncation: the nodes
-// past the end decay at least geometrically, by far more than a factor 2 a step, so that
-// 2 h |F| at the last node bounds them.
+// The error of T_{h/2} is about the square (relative to T) of that of T_h, so
+// |T_{h/2} - T_h| bounds it with a wide margin wherever the rule has begun to converge (an
+// estimate, not a proof; the tests hold it to its word); the rules stop at the first whose
+// estimate, with the rounding and truncation bounds, meets goal, or whose estimate no longer
+// falls (the arithmetic's limit) or is below the rounding bound (a finer rule would not
+// help).
+//
+// Rounding (proven): each node's Im F is within rounding |F| (node()); the double-double sum
+// of n nodes is within (n eps)^2 sum |F| of theirs, its last rounding, the product by the
+// step and the division by pi (pi rounded within eps/4) within 1.5 eps of the result; the
+// sums of |F| and of rounding |F| (positive) are taken 1.01 times; and exp(E) carries E's
+// error bound: within 1.01 E_bound relative. Truncation (an estimate): the nodes past the end
+// decay at least geometrically, by far more than a factor 2 a step, so that 2 h |F| at the
+// last node bounds them.
 TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
                      bool log_form, std::int32_t wide)
 {
@@ -101,24 +148,19 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     const std::int64_t most = 4096;
 
     // The first rule, and the end of the range.
+    Sums sums;
     const Node first = node(law, contour, 0.0, E_low, wide);
-    double sum = 0.5 * first.im;
-    double size_sum = 0.5 * first.size;
-    double rounding_sum = 0.5 * first.size * first.rounding;
-    std::int64_t count = 1;
+    sums.add(first, 0.5);
     std::int64_t last = 0;
     double last_size = first.size;
     int small = 0;
     for (std::int64_t n = 1; n <= most; ++n) {
         const double u = static_cast<double>(n) * h;
         const Node f = node(law, contour, u, E_low, wide);
-        sum = sum + f.im;
-        size_sum = size_sum + f.size;
-        rounding_sum = rounding_sum + f.size * f.rounding;
-        ++count;
+        sums.add(f, 1.0);
         last = n;
         last_size = f.size;
-        if (u > 1.0 && f.size <= 1e-3 * goal * std::fabs(sum)) {
+        if (u > 1.0 && f.size <= 1e-3 * goal * std::fabs(sums.hi)) {
             if (++small == 2) {
                 break;
             }
@@ -130,25 +172,23 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     const double truncation = 2.0 * h * last_size;
 
     double step = h;
-    double rule = h * sum;
+    double rule = h * (sums.hi + sums.lo);
     double estimate = HUGE_VAL;
     double error = HUGE_VAL;
     for (int level = 1; level <= 3; ++level) {
         step = 0.5 * step;
         for (double u = step; u <= end; u = u + 2.0 * step) {
-            const Node f = node(law, contour, u, E_low, wide);
-            sum = sum + f.im;
-            size_sum = size_sum + f.size;
-            rounding_sum = rounding_sum + f.size * f.rounding;
-            ++count;
+            sums.add(node(law, contour, u, E_low, wide), 1.0);
         }
         const double previous = rule;
-        rule = step * sum;
+        rule = step * (sums.hi + sums.lo);
         const double new_estimate = std::fabs(rule - previous);
-        const double rounding = step * (rounding_sum + static_cast<double>(count) * eps * size_sum) +
-                                std::fabs(rule) * 1.01 * E_bound;
+        const double n = sums.count;
+        const double rounding = 1.01 * step * (sums.rounding + n * n * eps * eps * sums.size) +
+                                std::fabs(rule) * (1.5 * eps + 1.01 * E_bound);
         error = new_estimate + rounding + truncation;
-        if (error <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate)) {
+        if (error <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate) ||
+            new_estimate <= rounding) {
             break;
         }
         estimate = new_estimate;
@@ -158,7 +198,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     result.log_scale = E;
     result.value = rule / pi;
     result.error = error / pi;
-    result.nodes = count;
+    result.nodes = static_cast<std::int64_t>(sums.count);
     return result;
 }
 
