@@ -22,8 +22,8 @@ namespace gchi2 {
 //   D = K(z) - K(c) - zeta y = sum_j [ -(k_j/2) log(1 - u_j phi) + v_j u_j phi / (1 - u_j phi) ]
 //       + s^2 c mu phi + (s mu)^2 phi^2 / 2 - y mu phi.
 //
-// h_j and 1 / g_j come within 1.5 eps of themselves from the factors g_j in double-double
-// (term_at_vertex), so that u_j is within 2 eps and v_j within 2.5 eps of itself.
+// h_j within 1.02 eps and 1 / g_j within 1.5 eps of themselves come from the factors g_j in
+// double-double (term_at_vertex), so that u_j is within 1.52 eps and v_j within 2 eps.
 void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 {
     double c_hi, c_lo;
@@ -85,13 +85,17 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 // of all the terms go through the lanes together; then both parts of D are added in
 // double-double in ascending j, and the normal term and the point after them.
 //
-// Rounding. Two kinds of error, for w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|,
+// Rounding. Three kinds of error, for w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|,
 // q = a^2 + b^2 and A = (|a| + |b|) / q >= 1 / |1 - w|:
-//   - the inputs: u_j within 2 eps (prepare_terms), v_j within 2.5 eps, and phi within 7.3
-//     eps of its real part and 4.4 eps of its imaginary part (the caller's, tail.cpp), so that
-//     ur and ui are within d_re = 9.8 eps and d_im = 6.9 eps of w's parts: the term moves by at
-//     most |dw| times its derivative, (k_j/2) / |1 - w| + |v_j| / |1 - w|^2, and its two parts
-//     together by sqrt(2) of that: 1.42 (d_re |ur| + d_im |ui|) ((k_j/2) A + |v_j| / q);
+//   - phi's own, within 7.3 eps of its real part and 4.4 eps of its imaginary part (the
+//     caller's, tail.cpp): the node itself is displaced, by dphi, and D with it, by at most
+//     1.42 |dD/dphi| (7.3 eps |Re phi| + 4.4 eps |Im phi|) (the 1.42 for both parts), with
+//       dD/dphi = sum_j u_j [k_j/2 + v_j / (1 - w)] / (1 - w) + s^2 c mu - y mu + (s mu)^2 phi
+//     summed here along with D (to within 4 eps of the sum of its parts' sizes, taken into
+//     the bound): near the saddle point the terms and the point cancel in it as they do in D;
+//   - the terms' inputs: u_j within 1.52 eps (prepare_terms), v_j within 2 eps, so that ur and
+//     ui are within 2.02 eps of w's parts (with the product's rounding): the term moves by at
+//     most 1.42 (2.02 eps W) ((k_j/2) A + |v_j| / q), its derivative times |dw|;
 //   - the formation from ur and ui: r = ur (ur - 2) + ui^2 within 1.5 eps (|ur| |ur - 2| +
 //     ui^2) (near 1; the correction of q is exact) or q within 2 eps; LOGARITHM within 1.018
 //     eps of its value and the arctangent of b/a (or -a/b, within eps) within 2 eps of its;
@@ -99,10 +103,11 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 //     eps |arg| + 1.5 eps (|ur| |ur - 2| + ui^2) + 2 eps^2] near 1 (1.1 eps in place of the
 //     last two elsewhere), and 14 eps |v_j| W A for the non-central part, w / (1 - w) within
 //     W A.
-// The normal term and the point: each product within 11 eps of itself (phi's 7.3 eps, the
-// coefficients' 3), the square of phi within 32 eps of (|Re phi| + |Im phi|)^2. The double-
-// double sums are exact but for their n errors added in a double, (n eps)^2 of the sizes
-// added; re and im are rounded once more (half a unit each). bound is 1.01 times the sum.
+// The normal term and the point: each product within 3.5 eps of itself (its coefficient's
+// roundings, c within 1.5 eps near R), the square of phi within 6 eps of (|Re phi| + |Im phi|)^2
+// times its coefficient. The double-double sums are exact but for their n errors added in a
+// double, (n eps)^2 of the sizes added; re and im are rounded once more (half a unit each).
+// bound is 1.01 times the sum.
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
@@ -121,9 +126,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     arctangents(angle, m, wide);
     logarithms(square, m, wide);
 
-    const double d_re = 9.8 * eps, d_im = 6.9 * eps;
     double re_sum = 0.0, re_error = 0.0, im_sum = 0.0, im_error = 0.0;
     double rounding = 0.0, sizes = 0.0;
+    double slope_re = 0.0, slope_im = 0.0, slope_size = 0.0;  // dD/dphi, the sizes of its parts
     for (std::int64_t j = 0; j < m; ++j) {
         const double ur = law.u[j] * phi_re;
         const double ui = law.u[j] * phi_im;
@@ -155,9 +160,18 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         two_sum(im_sum, im_term, s, e);
         im_sum = s;
         im_error = im_error + e;
+        // u_j [k_j/2 + v_j z] z, z = 1 / (1 - w) = (a - i b) / q.
+        const double z_re = a * inverse_q, z_im = -b * inverse_q;
+        const double f_re = hk + vj * z_re, f_im = vj * z_im;
+        const double uj = law.u[j];
+        slope_re = slope_re + uj * (f_re * z_re - f_im * z_im);
+        slope_im = slope_im + uj * (f_re * z_im + f_im * z_re);
+        const double z_size = std::fabs(z_re) + std::fabs(z_im);
+        slope_size = slope_size + std::fabs(uj) * (std::fabs(f_re) + std::fabs(f_im)) * z_size;
+
         const double W = std::fabs(ur) + std::fabs(ui);
         const double A = (std::fabs(a) + std::fabs(b)) * inverse_q;
-        const double dw = 1.42 * (d_re * std::fabs(ur) + d_im * std::fabs(ui));
+        const double dw = 1.42 * 2.02 * eps * W;
         const double av = std::fabs(vj);
         rounding = rounding +
                    hk * (1.3 * eps * std::fabs(log_q) + 3.5 * eps * std::fabs(arg) + formation +
@@ -186,11 +200,18 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         im_error = im_error + e;
         sizes = sizes + std::fabs(re_terms[i]) + std::fabs(im_terms[i]);
         if (i < 3) {
-            rounding = rounding + 11.0 * eps * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+            rounding = rounding + 3.5 * eps * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+            slope_re = slope_re + linear[i];
+            slope_size = slope_size + std::fabs(linear[i]);
         }
     }
     const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
-    rounding = rounding + 32.0 * eps * quadratic * phi_size * phi_size;
+    rounding = rounding + 6.0 * eps * quadratic * phi_size * phi_size;
+    slope_re = slope_re + 2.0 * quadratic * phi_re;
+    slope_im = slope_im + 2.0 * quadratic * phi_im;
+    slope_size = slope_size + 2.0 * quadratic * phi_size;
+    const double slope = std::fabs(slope_re) + std::fabs(slope_im) + 4.0 * eps * slope_size;
+    rounding = rounding + 1.42 * slope * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
     re = re_sum + re_error;
     im = im_sum + im_error;
     const double n = static_cast<double>(m) + 4.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/binary64.h"
+#include "common/bits.h"
 #include "common/doubledouble.h"
 #include "elementary.h"
 
@@ -182,8 +183,8 @@ static Factor factor_at_vertex(const TailLaw& law, const Vertex& vertex, double 
 
 // g_j = g_hi + g_lo (from factor_at_vertex) gives h_j = g_j / (2 w_j) = g_hi / (2 w_j) +
 // g_lo / (2 w_j) within eps/2 + 20 eps^2 and 1 / g_j = (1 / g_hi) (1 - g_lo / g_hi) within
-// eps + 20 eps^2. Where 2 |w_j| c > 2^900, h_j = (b_j - c_hi) - c_lo (b_j negligible beside
-// c but for its sign) and 1 / g_j = x / (1 + x), x = |b_j| / c, within 1.5 eps (b_j rounded).
+// eps + 20 eps^2. Where 2 |w_j| c > 2^900, h_j = (b_j - c_hi) - c_lo within eps (b_j, below
+// 2^-900 c, but for its rounding) and 1 / g_j = x / (1 + x), x = |b_j| / c, within 1.5 eps.
 void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, double c_lo,
                     std::int64_t j, double& h, double& inverse_g)
 {
@@ -205,17 +206,24 @@ void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, doubl
     inverse_g = inverse - inverse * (g_lo / g_hi);
 }
 
+// The unit in the last place of a normal double, 2^(e - 52) for 2^e <= |v| < 2^(e+1); 0 for
+// a subnormal or 0.
+static double ulp_of(double v)
+{
+    return double_of(bits_of(v) & 0x7FF0000000000000u) * 0x1p-52;
+}
+
 // E = K(c) - c y = sum_j [ -(k_j/2) log g_j + (lambda_j/2) (1 - g_j) / g_j ] + (s c)^2 / 2
 // - c (y + y_low), since c / h_j = 2 w_j c / g_j, added in double-double in the order written
 // (j ascending), every product exact (TwoProduct) or of a double-double, so that the roundings
 // left are these:
 //   - the logarithm: log g_j = log(g_hi) + g_lo / g_hi (|log1p(x) - x| <= x^2 for the
 //     correction x, |x| <= eps), or log1p(a_hi) + a_lo / (1 + a_hi) (|1 + a_hi| >= 1/2,
-//     |a_j| <= 1.24 |log g_j|), where LOGARITHM and LOGARITHM1P err by at most
-//     0.509 ulp <= 1.018 eps of their value; with g_j's own 16 eps^2 (+ 2^-1068, relative to
-//     g_j >= 2^-1000) and the corrections' roundings, k_j/2 times the log errs by at most
-//       (k_j/2) [1.018 eps |log| + 48 eps^2 (1 + |log|) + 2^-1066 / g_j] + 2^-1060,
-//     the last for the products that fall below 2^-969;
+//     |a_j| <= 1.24 |log g_j|), where LOGARITHM and LOGARITHM1P err by at most 0.509 ulp of
+//     their value; with g_j's own 16 eps^2 (+ 2^-1068, relative to g_j >= 2^-1000) and the
+//     corrections' roundings, k_j/2 times the log errs by at most
+//       (k_j/2) [0.509 ulp(log) + 48 eps^2 (1 + |log|) + 2^-1066 / g_j] + 2^-1060,
+//     the last for the products that fall below 2^-969 and the subnormal logs;
 //   - the non-central part: (1 - g_j) / g_j = -a_j / g_j by divide, the correction for g_lo
 //     and the product by lambda_j/2: within 44 eps^2 of itself;
 //   - the vertex c_hi + c_lo (8 eps^2 c near R): within the factors' 16 eps^2, and 16 eps^2 of
@@ -223,7 +231,7 @@ void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, doubl
 //   - the double-double sum: each TwoSum is exact, and their n errors, each at most eps of
 //     the magnitudes added, are added in a double to within (n eps)^2 of the magnitudes.
 // bound is 1.01 times the sum of these (the 1.01 for the products of small relative errors):
-// about 1.02 eps of the logarithms' part of E.
+// 0.51 to 1.02 eps of the logarithms' part of E.
 void vertex_exponent(const TailLaw& law, const Vertex& vertex, double& hi, double& lo,
                      double& bound)
 {
@@ -258,7 +266,7 @@ void vertex_exponent(const TailLaw& law, const Vertex& vertex, double& hi, doubl
                 add(-q);
                 add(-(e + r + hk * (c_lo / c_hi + x)));
                 log_rounding = log_rounding +
-                               hk * (1.018 * eps * (std::fabs(log_w2) + std::fabs(log_hi)) +
+                               hk * (0.509 * (ulp_of(log_w2) + ulp_of(log_hi)) +
                                      48.0 * eps * eps) + 0x1p-1060;
             }
             const double hl = law.half_lambda[j];
@@ -288,7 +296,7 @@ void vertex_exponent(const TailLaw& law, const Vertex& vertex, double& hi, doubl
             add(-p);
             add(-(e + hk * log_lo));
             const double size = std::fabs(log_hi);
-            log_rounding = log_rounding + hk * (1.018 * eps * size +
+            log_rounding = log_rounding + hk * (0.509 * ulp_of(log_hi) +
                                                 48.0 * eps * eps * (1.0 + size) +
                                                 0x1p-1066 / g_hi) + 0x1p-1060;
         }

@@ -57,8 +57,8 @@ Vertex vertex_near(const TailLaw& law, double t);
 double branch_distance(const TailLaw& law, const Vertex& vertex, std::int64_t j);
 
 // The vertex exactly as a double-double c_hi + c_lo (law.cpp), and from it, for term j,
-// h_j = b_j - c and 1 / g_j, g_j = 1 - 2 w_j c, each within 1.5 eps of itself (1.02 eps but
-// where 2 |w_j| c > 2^900), from g_j in double-double.
+// h_j = b_j - c within 1.02 eps and 1 / g_j (g_j = 1 - 2 w_j c) within 1.5 eps of itself,
+// from g_j in double-double.
 void exact_vertex(const TailLaw& law, const Vertex& vertex, double& c_hi, double& c_lo);
 void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, double c_lo,
                     std::int64_t j, double& h, double& inverse_g);
