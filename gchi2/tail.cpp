@@ -106,7 +106,8 @@ struct Sums {
 // P(Q > y) = (1/pi) Int_0^Inf Im F(u) du exp(E), E = K(c) - c y, by the trapezoidal rule
 //   T_h = h [ Im F(0) / 2 + sum_{n >= 1} Im F(n h) ],
 // first at the step h of the hyperbola (the first pass also finds where the sum ends: at the
-// first node u > 1 after which two consecutive nodes have |F| below 10^-3 goal |T| each),
+// first node u > 1 after which two consecutive nodes have |F| times the tail estimate below
+// 10^-3 goal |T| each, or after 32768 nodes or at u = 300),
 // then at h/2, h/4, h/8 on the same range, each rule adding the midpoints of the one before.
 // h has 30 significant bits (choose_hyperbola), so that every node n h / 2^l is exact.
 //
@@ -121,9 +122,12 @@ struct Sums {
 // of n nodes is within (n eps)^2 sum |F| of theirs, its last rounding, the product by the
 // step and the division by pi (pi rounded within eps/4) within 1.5 eps of the result; the
 // sums of |F| and of rounding |F| (positive) are taken 1.01 times; and exp(E) carries E's
-// error bound: within 1.01 E_bound relative. Truncation (an estimate): the nodes past the end
-// decay at least geometrically, by far more than a factor 2 a step, so that 2 h |F| at the
-// last node bounds them.
+// error bound: within 1.01 E_bound relative. Truncation (an estimate): past the end the
+// integrand decays at least geometrically, at the ratio rho of its last two nodes or faster
+// (|F| falls like |z|^(-sum k_j / 2) times exp(-y Re z), |z| like e^u: slowly, rho near 1, for
+// a law of few degrees of freedom near its centre, where y Re z stays small far out), so that
+// the nodes past it add at most h |F| rho / (1 - rho); the truncation is twice that (and at
+// least 2 h |F|).
 TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
                      bool log_form, std::int32_t wide)
 {
@@ -145,7 +149,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     prepare_terms(law, contour);
 
     const double h = contour.step;
-    const std::int64_t most = 4096;
+    const std::int64_t most = 32768;
 
     // The first rule, and the end of the range.
     Sums sums;
@@ -153,14 +157,23 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     sums.add(first, 0.5);
     std::int64_t last = 0;
     double last_size = first.size;
+    double tail = HUGE_VAL;  // the estimate of sum_{n > last} |F(n h)| / |F(last h)|
     int small = 0;
     for (std::int64_t n = 1; n <= most; ++n) {
         const double u = static_cast<double>(n) * h;
+        if (u > 300.0) {
+            break;  // |u_j phi| below 2^500, so that the squares of node_exponent stay finite
+        }
         const Node f = node(law, contour, u, E_low, wide);
         sums.add(f, 1.0);
+        const double ratio = f.size / last_size;
+        tail = ratio < 1.0 ? ratio / (1.0 - ratio) : HUGE_VAL;
+        if (tail < 1.0) {
+            tail = 1.0;
+        }
         last = n;
         last_size = f.size;
-        if (u > 1.0 && f.size <= 1e-3 * goal * std::fabs(sums.hi)) {
+        if (u > 1.0 && f.size * tail <= 1e-3 * goal * std::fabs(sums.hi)) {
             if (++small == 2) {
                 break;
             }
@@ -169,7 +182,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
         }
     }
     const double end = static_cast<double>(last) * h;
-    const double truncation = 2.0 * h * last_size;
+    const double truncation = 2.0 * h * last_size * tail;
 
     double step = h;
     double rule = h * (sums.hi + sums.lo);
