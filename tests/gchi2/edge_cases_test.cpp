@@ -1,6 +1,9 @@
-// GCHI2CDF at its edges: NaN and infinite points, the degenerate laws, the dropped zero
-// weights, several points in one call, answers always in [0, 1], and a tolerance the
-// arithmetic cannot meet.
+// GCHI2CDF at its edges: NaN and infinite points, the degenerate laws (one-sign weights on
+// the far side of the offset among them), the dropped zero weights, several points in one
+// call, answers always in [0, 1], an integrand too slow to end, and a tolerance the
+// arithmetic cannot meet. The edges with values known in closed form (near the median,
+// branch points an ulp apart, k < 2 near the offset, few degrees of freedom in all, s alone,
+// 10^5 terms) are in edge_laws.txt, checked by references_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +127,20 @@ TEST(EdgeCases, AnswersStayInTheUnitInterval)
                 EXPECT_LE(l.p, 0.0) << x;
             }
         }
+    }
+}
+
+// chi2(0.1) - chi2(0.1) at 10^-300 from its centre, P(Q > x) = 1/2 - 5.0e-31: the integrand
+// falls like |z|^-0.1 along the contour, too slowly for the rule to reach its end; the status
+// says so and err still bounds the error.
+TEST(EdgeCases, AnIntegrandTooSlowToEndIsReportedUnmet)
+{
+    const Law law{{1, -1}, {0.1}, {0}};
+    for (const std::int32_t options : {GCHI2_UPPER, 0}) {
+        const gchi2_test::Answer a = cdf(law, 1e-300, options);
+        EXPECT_EQ(a.status, GCHI2_TOLERANCE_UNMET);
+        EXPECT_GE(a.err, std::fabs(a.p - 0.5));
+        EXPECT_LE(a.err, 1e-10);
     }
 }
 
