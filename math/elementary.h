@@ -13,8 +13,9 @@
 // sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) = +-pi/2 rounded, atan(NaN) = NaN,
 // and the fourth root is meant for b >= 1, +Inf and NaN, with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
 //
-// The arctangent's lanes are also inline, for callers that keep their vectors in registers
-// across them: arctangent/arctangent_sse2.h and arctangent/arctangent_avx2.h.
+// The lanes of the arctangent and of the logarithm are also inline, for callers that keep
+// their vectors in registers across them: arctangent/arctangent_sse2.h,
+// arctangent/arctangent_avx2.h, logarithm/logarithm_sse2.h and logarithm/logarithm_avx2.h.
 #ifndef QFCDF_MATH_ELEMENTARY_H
 #define QFCDF_MATH_ELEMENTARY_H
 
@@ -22,6 +23,10 @@
 
 // y = sin(x), correctly rounded.
 extern "C" void SINE(double* y, const double* x);
+
+// y = cos(x), correctly rounded: cos(+-0) = 1, cos(+-Inf) = NaN, cos(NaN) = NaN. The sine's
+// reduction and evaluation one quarter turn further (sine/cosine.cpp).
+extern "C" void COSINE(double* y, const double* x);
 
 // y = atan(x), correctly rounded.
 extern "C" void ARCTANGENT(double* y, const double* x);
@@ -70,6 +75,12 @@ extern "C" void LOGARITHM1P(double* y, const double* x);
 // sum before scaling rounds to 2^1024 or more (e^x above DBL_MAX by more than about half an
 // ulp). e^+-0 = 1, e^+Inf = +Inf, e^-Inf = +0, NaN for NaN.
 extern "C" void EXPONENTIAL(double* y, const double* x);
+
+// Lanes: y[k] = log x[k], bit for bit LOGARITHM on each, for k = 0, 1 (SSE2) or k = 0 ... 3
+// (AVX2, only where CPUHASAVX2 says so). Inline for a caller's vector loop:
+// logarithm/logarithm_sse2.h and logarithm/logarithm_avx2.h.
+extern "C" void LOGARITHMSSSE2(double* y, const double* x);
+extern "C" void LOGARITHMSAVX2(double* y, const double* x);
 
 // yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
 // 0. It asks the CPU on each call and keeps nothing, so a caller asks it once per call,

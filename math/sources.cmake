@@ -6,6 +6,7 @@ set(QFCDF_MATH_SOURCES
   sine/sine.cpp
   sine/sine_precise.cpp
   sine/sine_lanes.cpp
+  sine/cosine.cpp
   arctangent/arctangent.cpp
   arctangent/arctangent_tables.cpp
   arctangent/arctangent_sse2.cpp
@@ -14,6 +15,7 @@ set(QFCDF_MATH_SOURCES
   fourthroot/fourthroot_lanes.cpp
   logarithm/logarithm.cpp
   logarithm/logarithm1p.cpp
+  logarithm/logarithm_lanes.cpp
   exponential/exponential.cpp)
 list(TRANSFORM QFCDF_MATH_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(QFCDF_MATH_INCLUDE ${CMAKE_CURRENT_LIST_DIR})

@@ -24,7 +24,7 @@ using qfcdf::double_of;
         return double_of(0xFFF0000000000000u);  // -Inf
     }
     if (b < 0x0010000000000000u) {  // positive subnormal
-        return qfcdf::logarithm_normal(bits_of(x * 0x1p52), -52.0);
+        return qfcdf::logarithm_normal(bits_of(x * 0x1p52), -52);
     }
     if (b == 0x7FF0000000000000u) {
         return x;  // +Inf
@@ -42,7 +42,7 @@ extern "C" void LOGARITHM(double* y, const double* x)
     const std::uint64_t b = bits_of(*x);
     // Positive normal, by one unsigned comparison.
     if (b - 0x0010000000000000u < 0x7FF0000000000000u - 0x0010000000000000u) {
-        *y = qfcdf::logarithm_normal(b, 0.0);
+        *y = qfcdf::logarithm_normal(b);
         return;
     }
     *y = logarithm_rare(*x);

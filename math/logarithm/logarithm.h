@@ -42,11 +42,13 @@ static inline double logarithm_head(double v)
 }
 
 // For the bits b of a positive normal double x: x = 2^e m, m within 2^-8 of c_j, exactly.
-static inline void logarithm_reduce(std::uint64_t b, double& e, std::uint32_t& j, double& m)
+// offset is added to e (-52 for a subnormal scaled by 2^52).
+static inline void logarithm_reduce(std::uint64_t b, double& e, std::uint32_t& j, double& m,
+                                    int offset = 0)
 {
     const std::uint64_t rounded = b + logarithm_half_step;
     const std::uint64_t biased = rounded >> 52;
-    e = static_cast<double>(static_cast<int>(biased) - 1023);
+    e = static_cast<double>(static_cast<int>(biased) - 1023 + offset);
     j = static_cast<std::uint32_t>(rounded >> 45) & 127u;
     m = double_of(b - (biased << 52) + (std::uint64_t{1023} << 52));
 }
@@ -101,18 +103,18 @@ static inline double logarithm_combine(double e, const double (&row)[3], double 
     return s + ((c + serr) + d);
 }
 
-// log x for the bits b of a positive normal x, with e_offset added to its exponent (-52 for
-// a subnormal scaled by 2^52). The correction of LOGARITHM's r, rl (1 - rh), differs from
+// log x for the bits b of a positive normal x, with offset added to its exponent (-52 for a
+// subnormal scaled by 2^52). The correction of LOGARITHM's r, rl (1 - rh), differs from
 // rl / (1 + rh) by rl rh^2 / (1 + rh) <= u rho^2 |r|, within the budget above.
-static inline double logarithm_normal(std::uint64_t b, double e_offset)
+static inline double logarithm_normal(std::uint64_t b, int offset = 0)
 {
     double e, m;
     std::uint32_t j;
-    logarithm_reduce(b, e, j, m);
+    logarithm_reduce(b, e, j, m, offset);
     const double(&row)[3] = LOGARITHM_TABLE[j];
     double rh, rl;
     logarithm_reduced_argument(m, row[0], rh, rl);
-    return logarithm_combine(e + e_offset, row, rh, rl - rh * rl);
+    return logarithm_combine(e, row, rh, rl - rh * rl);
 }
 
 }  // namespace qfcdf

@@ -1,4 +1,4 @@
-// The two paths of SINE, callable one by one so that the tests can hold each
+// The two paths of SINE and of COSINE, callable one by one so that the tests can hold each
 // to the correctly rounded value on its own. SINE (elementary.h) is the fast path followed,
 // when the fast path cannot decide the rounding, by the precise one.
 #ifndef QFCDF_MATH_SINE_H
@@ -13,5 +13,9 @@ extern "C" void SINEFAST(double* y, std::int32_t* decided, const double* x);
 // The precise path: y = sin(x) correctly rounded, for every double x, from an evaluation
 // with relative error below 2^-150 (argument reduction and series in fixed point).
 extern "C" void SINEPRECISE(double* y, const double* x);
+
+// The same two paths of COSINE (cosine.cpp): the sine's with the quadrant one further.
+extern "C" void COSINEFAST(double* y, std::int32_t* decided, const double* x);
+extern "C" void COSINEPRECISE(double* y, const double* x);
 
 #endif

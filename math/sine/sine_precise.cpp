@@ -1,5 +1,5 @@
-// The precise path of SINE: sin x for every double x to a relative error below
-// 2^-150, rounded to nearest. It is taken when the fast path's rounding test fails (two
+// The precise path of SINE and of COSINE: sin x or cos x for every double x to a relative
+// error below 2^-150, rounded to nearest. It is taken when the fast path's rounding test fails (two
 // arguments in 10^4), so it is written for clarity and a bounded run time rather than
 // speed: fixed-point arithmetic in 32-bit words, no floating-point operation but the last
 // assembly of the result's bits, and every loop of fixed length.
@@ -18,7 +18,8 @@
 //    (s' <= 1): the error stays below (2^-218.9 + 10.01 * 2^-224) / 0.38 < 2^-217. The series
 //    is cut where the next term is below 2^-226. sin r = r s is then within 2^-216.9 |r| +
 //    2^-219.4 of the truth; cos r = s within 2^-216.9.
-// 4. By the quadrant q and the signs of f and x, sin x = +-sin r or +-cos r.
+// 4. By the quadrant q and the signs of f and x, sin x = +-sin r or +-cos r. For cos x, which
+//    is even, cos |x| = sin(|x| + pi/2): the quadrant q + 1, and the sign of x is left out.
 // The smallest |r| that a double leaves is above 2^-62 (the double nearest a multiple of
 // pi/2, 6381956970095103 * 2^797, is 2^-60.9 from it), so the relative error of sin r is
 // below 2^-216.7 + 2^-219.4 / (0.89 * 2^-62) < 2^-150; that of cos r (>= 0.7) far below.
@@ -146,26 +147,18 @@ double round_to_double(const Fixed& v)
     return qfcdf::double_of(b);
 }
 
-}  // namespace
-
-extern "C" void SINEPRECISE(double* y, const double* x)
+// sin x (cosine false) or cos x = sin(|x| + pi/2) (cosine true) correctly rounded, for
+// |x| >= 2^-27: the reduction of |x| gives q and f, and cos |x| is sin((q + 1 + f) pi/2).
+double sine_or_cosine(double x, bool cosine)
 {
-    const std::uint64_t b = qfcdf::bits_of(*x);
-    const bool negative = (b >> 63) != 0;
+    const std::uint64_t b = qfcdf::bits_of(x);
+    const bool negative = !cosine && (b >> 63) != 0;
     const int biased = static_cast<int>((b >> 52) & 0x7FF);
-    if (biased == 0x7FF) {
-        *y = *x - *x;  // Inf and NaN: NaN
-        return;
-    }
-    if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x3E50000000000000u) {
-        *y = *x;  // |x| < 2^-26: sin x rounds to x (sine.cpp)
-        return;
-    }
     const std::uint64_t mantissa = (b & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
 
     std::uint32_t words[W + 1];
     qfcdf::reduce_by_half_pi(words, mantissa, biased - 1075);
-    std::uint32_t q = words[0] & 3u;
+    std::uint32_t q = (words[0] + (cosine ? 1u : 0u)) & 3u;
     Fixed f;
     f.w[0] = 0;
     for (int i = 1; i < W; ++i) {
@@ -192,5 +185,39 @@ extern "C" void SINEPRECISE(double* y, const double* x)
         flip = flip != r_negative;
     }
     const double magnitude = round_to_double(v);
-    *y = (flip != negative) ? -magnitude : magnitude;
+    return (flip != negative) ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+extern "C" void SINEPRECISE(double* y, const double* x)
+{
+    const std::uint64_t b = qfcdf::bits_of(*x);
+    if (((b >> 52) & 0x7FF) == 0x7FF) {
+        *y = *x - *x;  // Inf and NaN: NaN
+        return;
+    }
+    if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x3E50000000000000u) {
+        *y = *x;  // |x| < 2^-26: sin x rounds to x (sine.cpp)
+        return;
+    }
+    *y = sine_or_cosine(*x, false);
+}
+
+// The same for cos x: cos(|x|) = sin(|x| + pi/2), the quadrant one further. For |x| < 2^-27
+// cos x = 1 - x^2/2 + ... lies within 2^-55 of 1, closer than the midpoint 1 - 2^-54 below
+// it: 1. The smallest |r| a double leaves is the same (the multiples of pi/2 are those of the
+// sine), so the relative error stays below 2^-150.
+extern "C" void COSINEPRECISE(double* y, const double* x)
+{
+    const std::uint64_t b = qfcdf::bits_of(*x);
+    if (((b >> 52) & 0x7FF) == 0x7FF) {
+        *y = *x - *x;  // Inf and NaN: NaN
+        return;
+    }
+    if ((b & 0x7FFFFFFFFFFFFFFFu) < 0x3E40000000000000u) {
+        *y = 1.0;
+        return;
+    }
+    *y = sine_or_cosine(*x, true);
 }

@@ -181,9 +181,9 @@ inline std::vector<Path> paths(Path sse2, Path avx2)
     return {sse2, avx2};
 }
 
-// The random arguments of the three functions come from one stream, each function from a
-// stretch of its own (random_arguments draws three numbers an argument pair): the
-// arctangent's first, then the sine's, then the fourth root's.
+// The random arguments of the functions come from one stream, each function from a stretch
+// of its own (random_arguments draws three numbers an argument pair): the arctangent's
+// first, then the sine's, the fourth root's and the logarithm's.
 inline SplitMix64 stream(int function, std::uint64_t count)
 {
     return SplitMix64{20261222u + static_cast<std::uint64_t>(function) * 3u * count *

@@ -36,6 +36,9 @@ Scalar routine_named(const std::string& name)
     if (name == "exp") {
         return EXPONENTIAL;
     }
+    if (name == "cos") {
+        return COSINE;
+    }
     return nullptr;
 }
 

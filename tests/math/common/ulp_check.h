@@ -52,6 +52,8 @@ struct Function {
     Scalar routine;
     Mpfr reference;
     double bound;  // in ulps
+    bool correctly_rounded;  // the result must be the exact value rounded to nearest
+    Scalar other_path;       // if not null, a path of the routine that must give its bits
 };
 
 // The generated arguments: count of them, from the stream.
@@ -134,22 +136,40 @@ public:
         return mpfr_get_d(d_, MPFR_RNDU);
     }
 
-    // Checks one argument; its error in ulps (-1: wrong special value).
+    static bool same(double a, double b)
+    {
+        return bits_of(a) == bits_of(b) || (std::isnan(a) && std::isnan(b));
+    }
+
+    // Checks one argument; its error in ulps (-1: wrong special value, -2: not correctly
+    // rounded where it must be, -3: the other path differs).
     double check(double x)
     {
         const double y = result(x);
         double hi, lo, rounded;
         reference(x, hi, lo, rounded);
-        const double e = error(y);
+        double e = error(y);
+        if (f_.correctly_rounded && e >= 0.0 && !same(y, rounded)) {
+            e = e > f_.bound ? e : -2.0;
+        }
+        if (f_.other_path != nullptr && e >= 0.0) {
+            double z = 0.0;
+            f_.other_path(&z, &x);
+            e = same(z, y) ? e : -3.0;
+        }
         ++tested_;
         if (e > 0.5) {
             ++above_half_;
         }
         if (e < 0.0 || e > f_.bound) {
             if (++failed_ <= 20) {
+                const std::string why =
+                    e == -1.0   ? "wrong special value"
+                    : e == -2.0 ? "not correctly rounded"
+                    : e == -3.0 ? "the other path differs"
+                                : std::to_string(e) + " ulp, above the bound";
                 std::printf("FAILED %s(%a): %a, exact %a %+a: %s\n", f_.name, x, y, hi, lo,
-                            e < 0.0 ? "wrong special value"
-                                    : (std::to_string(e) + " ulp, above the bound").c_str());
+                            why.c_str());
             }
         }
         if (e > worst_) {

@@ -58,6 +58,6 @@ std::vector<double> arguments(std::uint64_t count, SplitMix64& random)
 
 int main(int argc, char** argv)
 {
-    static const ulp_check::Function exp_function{"exp", EXPONENTIAL, mpfr_exp, 0.507};
+    static const ulp_check::Function exp_function{"exp", EXPONENTIAL, mpfr_exp, 0.507, false, nullptr};
     return ulp_check::run(argc, argv, exp_function, arguments);
 }
