@@ -4,8 +4,8 @@
 
 #include "common/binary64.h"
 #include "common/doubledouble.h"
+#include "elementary.h"
 #include "law.h"
-#include "pending_math.h"
 
 namespace qfcdf {
 namespace gchi2 {

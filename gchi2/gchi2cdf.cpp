@@ -8,8 +8,8 @@
 #include "common/binary64.h"
 #include "common/bits.h"
 #include "common/doubledouble.h"
+#include "elementary.h"
 #include "law.h"
-#include "pending_math.h"
 
 namespace qfcdf {
 namespace gchi2 {

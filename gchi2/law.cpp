@@ -5,7 +5,7 @@
 
 #include "common/binary64.h"
 #include "common/doubledouble.h"
-#include "pending_math.h"
+#include "elementary.h"
 
 namespace qfcdf {
 namespace gchi2 {

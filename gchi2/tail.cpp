@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "common/binary64.h"
+#include "elementary.h"
 #include "law.h"
-#include "pending_math.h"
 
 namespace qfcdf {
 namespace gchi2 {
