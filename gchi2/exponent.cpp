@@ -5,6 +5,7 @@
 #include "common/binary64.h"
 #include "common/doubledouble.h"
 #include "elementary.h"
+#include "exponent.h"
 #include "law.h"
 
 namespace qfcdf {
@@ -32,39 +33,6 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
     }
 }
 
-// y[j] = atan(y[j]) or log(y[j]) for j < n, by the lanes where there are enough.
-static void arctangents(double* y, std::int64_t n, std::int32_t wide)
-{
-    std::int64_t j = 0;
-    if (wide != 0) {
-        for (; j + 4 <= n; j += 4) {
-            ARCTANGENTSAVX2(y + j, y + j);
-        }
-    }
-    for (; j + 2 <= n; j += 2) {
-        ARCTANGENTSSSE2(y + j, y + j);
-    }
-    for (; j < n; ++j) {
-        ARCTANGENT(y + j, y + j);
-    }
-}
-
-static void logarithms(double* y, std::int64_t n, std::int32_t wide)
-{
-    std::int64_t j = 0;
-    if (wide != 0) {
-        for (; j + 4 <= n; j += 4) {
-            LOGARITHMSAVX2(y + j, y + j);
-        }
-    }
-    for (; j + 2 <= n; j += 2) {
-        LOGARITHMSSSE2(y + j, y + j);
-    }
-    for (; j < n; ++j) {
-        LOGARITHM(y + j, y + j);
-    }
-}
-
 // Each factor 1 - u_j phi = a + i b, a = 1 - u_j Re phi, b = -u_j Im phi, gives
 //   log(1 - u_j phi) = log(a^2 + b^2) / 2 + i arg(a + i b).
 // Where a^2 + b^2 = 1 + r is near 1 (|r| <= 1/2, most terms of a law of many small weights),
@@ -77,9 +45,21 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 //   atan(b / a)                       for a > 0,
 //   sign(b) pi/2 + atan(-a / b)       for a <= 0,
 // each in (-pi, pi): no branch jump anywhere on the contour (at its vertex, a = 1, b = 0).
-// The terms are formed in three passes over j, so that the arctangents and the logarithms
-// of all the terms go through the lanes together; then both parts of D are added in
-// double-double in ascending j, and the normal term and the point after them.
+// The complex division of the non-central part, u_j phi / (1 - u_j phi), is
+//   ((ur a + ui b) + i (ui a - ur b)) / (a^2 + b^2),
+// with the reciprocal of a^2 + b^2 taken once for both parts.
+//
+// Order. The terms are added in four strands, term j into strand j mod 4 and each strand in
+// ascending j (exponent.h), each part's strand a compensated sum (2Sum, with the additions'
+// errors summed in a double beside it); then the strands into one compensated sum in the
+// order 0, 1, 2, 3, and the normal term and the point after them. So consecutive terms are
+// independent of each other, and the lanes take four at a time (or two and two) with the
+// bits of the terms taken one at a time (term_sums_scalar, the reference). The whole groups
+// of four are formed in three passes over the groups (term_sums_sse2, term_sums_avx2,
+// through law.scratch): the arguments of the arctangent and of the logarithm, then both
+// functions in their inline lanes, in place, then the terms and their strands' sums. The one
+// to three terms left over go through SSE2 lanes too, in registers (term_rest_values), and
+// into their strands as these are added up (exponent_of_strands).
 //
 // Rounding. The arctangent and the logarithm are taken within an ulp, a^2 + b^2 with a
 // relative error of at most 2 eps (|u_j Re phi| |a| + 2 (a^2 + b^2)) / (a^2 + b^2) (or, near
@@ -88,62 +68,85 @@ static void logarithms(double* y, std::int64_t n, std::int32_t wide)
 //   2 eps (k_j/2) [ |log|/2 + |arg| + e_q ] + 4 eps |v_j| |r_j|,
 // e_q = |u_j Re phi| |a| / (a^2 + b^2) + 2, or 2 (|ur| |ur - 2| + ui^2) near 1,
 // of its exact value, r_j = u_j phi / (1 - u_j phi) bounded by (|u_j Re phi| + |u_j Im phi|)
-// (|a| + |b|) / (a^2 + b^2), and the double-double sums add m eps^2 of the sum of the
-// magnitudes. bound is twice the sum of these and of 4 eps times the last terms' size.
+// (|a| + |b|) / (a^2 + b^2). The compensated sums (in strands or not: each addition's error
+// is kept exactly, and only the sum of the errors rounds) are within eps |D| + (n eps)^2
+// sum |term| for n terms, which the doubling below covers for every n < 2^26. bound is twice
+// the sum of the terms' bounds and of 4 eps times the last terms' size.
+void term_sums_scalar(const TailLaw& law, double phi_re, double phi_im, std::int64_t first,
+                      TermSums& sums)
+{
+    for (std::int64_t j = first; j < law.m; ++j) {
+        double ratio, square;
+        term_arguments(law.u[j], phi_re, phi_im, ratio, square);
+        double arctangent, logarithm;
+        ARCTANGENT(&arctangent, &ratio);
+        LOGARITHM(&logarithm, &square);
+        double re, im, size;
+        term_values(law.u[j], law.v[j], law.half_k[j], phi_re, phi_im, arctangent, logarithm,
+                    re, im, size);
+        add_term(sums, static_cast<int>(j % term_strands), re, im, size);
+    }
+}
+
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
-    const std::int64_t m = law.m;
-    double* const angle = law.scratch;
-    double* const square = law.scratch + m;
-    for (std::int64_t j = 0; j < m; ++j) {
-        const double ur = law.u[j] * phi_re;
-        const double ui = law.u[j] * phi_im;
-        const double a = 1.0 - ur;
-        const double b = -ui;
-        const double r = ur * (ur - 2.0) + ui * ui;
-        square[j] = (r <= 0.5 && r >= -0.5) ? 1.0 + r : a * a + b * b;
-        angle[j] = a > 0.0 ? b / a : -a / b;
+    TermSums sums = {};
+    const std::int64_t whole = law.m / term_strands * term_strands;
+    if (whole > 0) {
+        if (wide != 0) {
+            term_sums_avx2(law, phi_re, phi_im, sums);
+        } else {
+            term_sums_sse2(law, phi_re, phi_im, sums);
+        }
     }
-    arctangents(angle, m, wide);
-    logarithms(square, m, wide);
+    // The terms left over, whole + l into strand l, in SSE2 lanes.
+    RestTerms rest;
+    rest.count = static_cast<int>(law.m - whole);
+    if (rest.count > 0) {
+        term_rest_values(law, phi_re, phi_im, whole, rest.count, rest.re, rest.im, rest.size);
+    }
+    exponent_of_strands(law, contour, phi_re, phi_im, sums, rest, re, im, bound);
+}
 
+void exponent_of_strands(const TailLaw& law, const Hyperbola& contour, double phi_re,
+                         double phi_im, const TermSums& sums, const RestTerms& rest, double& re,
+                         double& im, double& bound)
+{
+    // Each strand that holds terms (all four from four terms on) with its last term added
+    // (add_term), into one sum from strand 0 on.
     double re_sum = 0.0, re_error = 0.0, im_sum = 0.0, im_error = 0.0;
     double magnitude = 0.0;
-    for (std::int64_t j = 0; j < m; ++j) {
-        const double ur = law.u[j] * phi_re;
-        const double ui = law.u[j] * phi_im;
-        const double a = 1.0 - ur;
-        const double b = -ui;
-        const double r = ur * (ur - 2.0) + ui * ui;
-        const bool near_one = r <= 0.5 && r >= -0.5;
-        double log_q = square[j];
-        double q_error;
-        if (near_one) {
-            const double q = 1.0 + r;
-            log_q = log_q + (r - (q - 1.0)) / q;
-            q_error = 2.0 * (std::fabs(ur) * std::fabs(ur - 2.0) + ui * ui);
-        } else {
-            q_error = std::fabs(ur) * std::fabs(a) / (a * a + b * b) + 2.0;
-        }
-        const double inverse_q = 1.0 / (a * a + b * b);
-        const double turn = a > 0.0 ? 0.0 : (b > 0.0 ? half_pi : -half_pi);
-        const double arg = turn + angle[j];
-        const double hk = law.half_k[j];
-        const double vj = law.v[j];
-        const double re_term = -(0.5 * hk) * log_q + vj * ((ur * a + ui * b) * inverse_q);
-        const double im_term = -hk * arg + vj * ((ui * a - ur * b) * inverse_q);
+    const int used = law.m < term_strands ? static_cast<int>(law.m) : term_strands;
+    for (int l = 0; l < used; ++l) {
+        double strand_re = sums.re[l], strand_re_error = sums.re_error[l];
+        double strand_im = sums.im[l], strand_im_error = sums.im_error[l];
+        double strand_size = sums.size[l];
         double s, e;
-        two_sum(re_sum, re_term, s, e);
+        if (l < rest.count) {
+            two_sum(strand_re, rest.re[l], s, e);
+            strand_re = s;
+            strand_re_error = strand_re_error + e;
+            two_sum(strand_im, rest.im[l], s, e);
+            strand_im = s;
+            strand_im_error = strand_im_error + e;
+            strand_size = strand_size + rest.size[l];
+        }
+        if (l == 0) {
+            re_sum = strand_re;
+            re_error = strand_re_error;
+            im_sum = strand_im;
+            im_error = strand_im_error;
+            magnitude = strand_size;
+            continue;
+        }
+        two_sum(re_sum, strand_re, s, e);
         re_sum = s;
-        re_error = re_error + e;
-        two_sum(im_sum, im_term, s, e);
+        re_error = re_error + (e + strand_re_error);
+        two_sum(im_sum, strand_im, s, e);
         im_sum = s;
-        im_error = im_error + e;
-        magnitude = magnitude +
-                    hk * (0.5 * std::fabs(log_q) + std::fabs(arg) + q_error) +
-                    2.0 * std::fabs(vj) * (std::fabs(ur) + std::fabs(ui)) *
-                        (std::fabs(a) + std::fabs(b)) * inverse_q;
+        im_error = im_error + (e + strand_im_error);
+        magnitude = magnitude + strand_size;
     }
 
     // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
@@ -157,6 +160,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     const double im_terms[4] = {linear[0] * phi_im, linear[1] * phi_im, linear[2] * phi_im,
                                 quadratic * (2.0 * phi_re * phi_im)};
     for (int i = 0; i < 4; ++i) {
+        if (re_terms[i] == 0.0 && im_terms[i] == 0.0) {
+            continue;  // adds nothing (s = 0, or y_low = 0)
+        }
         double s, e;
         two_sum(re_sum, re_terms[i], s, e);
         re_sum = s;

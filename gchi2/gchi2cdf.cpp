@@ -310,8 +310,12 @@ extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
     }
     terms.weight_exponent = kept > 0 ? exponent_of(largest) : 0;
 
+    // The AVX2 lanes of the terms where the CPU has them, asked at most once per call, and
+    // only for calls of at least 32 terms over all their points: asking takes microseconds
+    // where CPUID traps to a hypervisor (15 us on the benchmark's machine), and AVX2 saves
+    // about 10 ns a term at each of some 60 nodes a point over SSE2. Both give the same bits.
     std::int32_t wide = 0;
-    if (kept >= 4) {
+    if (kept >= 4 && static_cast<double>(kept) * static_cast<double>(*count) >= 32.0) {
         CPUHASAVX2(&wide);
     }
     const bool upper = (*options & GCHI2_UPPER) != 0;
