@@ -72,6 +72,10 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 // is kept exactly, and only the sum of the errors rounds) are within eps |D| + (n eps)^2
 // sum |term| for n terms, which the doubling below covers for every n < 2^26. bound is twice
 // the sum of the terms' bounds and of 4 eps times the last terms' size.
+//
+// Terms of one weight come here as one (terms.cpp): n of them with equal k_j and lambda_j
+// are the term of n k_j and n lambda_j, with the bound above for that term, which is the sum
+// of the n terms' bounds; their n - 1 additions, and the rounding of each, are gone.
 void term_sums_scalar(const TailLaw& law, double phi_re, double phi_im, std::int64_t first,
                       TermSums& sums)
 {
