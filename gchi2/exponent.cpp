@@ -113,72 +113,83 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     exponent_of_strands(law, contour, phi_re, phi_im, sums, rest, re, im, bound);
 }
 
+namespace {
+
+// A compensated sum of complex terms (2Sum on each part, the errors summed beside it) and
+// the sum of their rounding sizes.
+struct ComplexSum {
+    double re, re_error, im, im_error, size;
+
+    void add(double term_re, double term_im, double term_size)
+    {
+        double s, e;
+        two_sum(re, term_re, s, e);
+        re = s;
+        re_error = re_error + e;
+        two_sum(im, term_im, s, e);
+        im = s;
+        im_error = im_error + e;
+        size = size + term_size;
+    }
+};
+
+// Strand l of sums with the rest's term l added, as add_term would add it.
+ComplexSum strand(const TermSums& sums, const RestTerms& rest, int l)
+{
+    ComplexSum strand = {sums.re[l], sums.re_error[l], sums.im[l], sums.im_error[l],
+                         sums.size[l]};
+    if (l < rest.count) {
+        strand.add(rest.re[l], rest.im[l], rest.size[l]);
+    }
+    return strand;
+}
+
+}  // namespace
+
 void exponent_of_strands(const TailLaw& law, const Hyperbola& contour, double phi_re,
                          double phi_im, const TermSums& sums, const RestTerms& rest, double& re,
                          double& im, double& bound)
 {
-    // Each strand that holds terms (all four from four terms on) with its last term added
-    // (add_term), into one sum from strand 0 on.
-    double re_sum = 0.0, re_error = 0.0, im_sum = 0.0, im_error = 0.0;
-    double magnitude = 0.0;
+    // The strands that hold terms (all four from four terms on), from strand 0, each strand's
+    // errors added to the sum's beside the error of its own addition.
+    ComplexSum total = strand(sums, rest, 0);
     const int used = law.m < term_strands ? static_cast<int>(law.m) : term_strands;
-    for (int l = 0; l < used; ++l) {
-        double strand_re = sums.re[l], strand_re_error = sums.re_error[l];
-        double strand_im = sums.im[l], strand_im_error = sums.im_error[l];
-        double strand_size = sums.size[l];
+    for (int l = 1; l < used; ++l) {
+        const ComplexSum next = strand(sums, rest, l);
         double s, e;
-        if (l < rest.count) {
-            two_sum(strand_re, rest.re[l], s, e);
-            strand_re = s;
-            strand_re_error = strand_re_error + e;
-            two_sum(strand_im, rest.im[l], s, e);
-            strand_im = s;
-            strand_im_error = strand_im_error + e;
-            strand_size = strand_size + rest.size[l];
-        }
-        if (l == 0) {
-            re_sum = strand_re;
-            re_error = strand_re_error;
-            im_sum = strand_im;
-            im_error = strand_im_error;
-            magnitude = strand_size;
-            continue;
-        }
-        two_sum(re_sum, strand_re, s, e);
-        re_sum = s;
-        re_error = re_error + (e + strand_re_error);
-        two_sum(im_sum, strand_im, s, e);
-        im_sum = s;
-        im_error = im_error + (e + strand_im_error);
-        magnitude = magnitude + strand_size;
+        two_sum(total.re, next.re, s, e);
+        total.re = s;
+        total.re_error = total.re_error + (e + next.re_error);
+        two_sum(total.im, next.im, s, e);
+        total.im = s;
+        total.im_error = total.im_error + (e + next.im_error);
+        total.size = total.size + next.size;
     }
 
     // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
-    // added on its own so that none is lost in a difference.
+    // added on its own so that none is lost in a difference; those that are 0 for the law
+    // (s = 0, or y_low = 0) would add nothing, and are left out. Each term's size is 2 (|re|
+    // + |im|).
     const double mu = contour.mu;
-    const double c = contour.vertex.c;
-    const double linear[3] = {law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)};
-    const double quadratic = 0.5 * (law.s * mu) * (law.s * mu);
-    const double re_terms[4] = {linear[0] * phi_re, linear[1] * phi_re, linear[2] * phi_re,
-                                quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
-    const double im_terms[4] = {linear[0] * phi_im, linear[1] * phi_im, linear[2] * phi_im,
-                                quadratic * (2.0 * phi_re * phi_im)};
-    for (int i = 0; i < 4; ++i) {
-        if (re_terms[i] == 0.0 && im_terms[i] == 0.0) {
-            continue;  // adds nothing (s = 0, or y_low = 0)
-        }
-        double s, e;
-        two_sum(re_sum, re_terms[i], s, e);
-        re_sum = s;
-        re_error = re_error + e;
-        two_sum(im_sum, im_terms[i], s, e);
-        im_sum = s;
-        im_error = im_error + e;
-        magnitude = magnitude + 2.0 * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+    auto add_product = [&](double coefficient, double term_re, double term_im) {
+        const double product_re = coefficient * term_re;
+        const double product_im = coefficient * term_im;
+        total.add(product_re, product_im, 2.0 * (std::fabs(product_re) + std::fabs(product_im)));
+    };
+    if (law.s != 0.0) {
+        add_product(law.s * law.s * contour.vertex.c * mu, phi_re, phi_im);
     }
-    re = re_sum + re_error;
-    im = im_sum + im_error;
-    bound = 4.0 * eps * magnitude;
+    add_product(-(law.y * mu), phi_re, phi_im);
+    if (law.y_low != 0.0) {
+        add_product(-(law.y_low * mu), phi_re, phi_im);
+    }
+    if (law.s != 0.0) {
+        add_product(0.5 * (law.s * mu) * (law.s * mu), (phi_re - phi_im) * (phi_re + phi_im),
+                    2.0 * phi_re * phi_im);
+    }
+    re = total.re + total.re_error;
+    im = total.im + total.im_error;
+    bound = 4.0 * eps * total.size;
 }
 
 }  // namespace gchi2
