@@ -58,8 +58,9 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 // of four are formed in three passes over the groups (term_sums_sse2, term_sums_avx2,
 // through law.scratch): the arguments of the arctangent and of the logarithm, then both
 // functions in their inline lanes, in place, then the terms and their strands' sums. The one
-// to three terms left over go through SSE2 lanes too, in registers (term_rest_values), and
-// into their strands as these are added up (exponent_of_strands).
+// to three terms left over go through SSE2 lanes too, in registers (term_rest_values; the
+// one term of a law of one term through ARCTANGENT and LOGARITHM), and into their strands as
+// these are added up (exponent_of_strands).
 //
 // Rounding. The arctangent and the logarithm are taken within an ulp, a^2 + b^2 with a
 // relative error of at most 2 eps (|u_j Re phi| |a| + 2 (a^2 + b^2)) / (a^2 + b^2) (or, near
@@ -104,10 +105,19 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
             term_sums_sse2(law, phi_re, phi_im, sums);
         }
     }
-    // The terms left over, whole + l into strand l, in SSE2 lanes.
+    // The terms left over, whole + l into strand l, in SSE2 lanes; a law of one term, whose
+    // chain of dependent operations nothing else overlaps, takes the scalar routines.
     RestTerms rest;
     rest.count = static_cast<int>(law.m - whole);
-    if (rest.count > 0) {
+    if (law.m == 1) {
+        double ratio, square;
+        term_arguments(law.u[0], phi_re, phi_im, ratio, square);
+        double arctangent, logarithm;
+        ARCTANGENT(&arctangent, &ratio);
+        LOGARITHM(&logarithm, &square);
+        term_values(law.u[0], law.v[0], law.half_k[0], phi_re, phi_im, arctangent, logarithm,
+                    rest.re[0], rest.im[0], rest.size[0]);
+    } else if (rest.count > 0) {
         term_rest_values(law, phi_re, phi_im, whole, rest.count, rest.re, rest.im, rest.size);
     }
     exponent_of_strands(law, contour, phi_re, phi_im, sums, rest, re, im, bound);
