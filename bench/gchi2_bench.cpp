@@ -329,8 +329,8 @@ int main(int argc, char** argv)
     const std::size_t count = std::min(problems, file.references.size());
     double sum = 0.0, largest = 0.0;
     std::string largest_name;
-    double q6_sum = 0.0, q9_sum = 0.0, q6_largest = 0.0, q9_largest = 0.0;
-    int q6_count = 0, q9_count = 0, quadratic = 0;
+    std::vector<double> figures, q6_figures, q9_figures;
+    int quadratic = 0;
     // By the octave of the term count: 1, 2-3, 4-7, ..., 512-1000.
     double octave_sum[10] = {}, octave_largest[10] = {};
     int octave_count[10] = {};
@@ -339,6 +339,7 @@ int main(int argc, char** argv)
         const Case c{r.name, r.problem, r.x, r.upper};
         const double figure = NodeTimes(c, wide, 5);
         sum = sum + figure;
+        figures.push_back(figure);
         if (figure > largest) {
             largest = figure;
             largest_name = r.name;
@@ -357,20 +358,16 @@ int main(int argc, char** argv)
             const double q6 = QfcdfNodeTimes(c, 1e-6, wide, 3, n6);
             const double q9 = QfcdfNodeTimes(c, 1e-9, wide, 3, n9);
             if (q6 == q6) {
-                q6_sum += q6;
-                q6_largest = std::max(q6_largest, q6);
-                ++q6_count;
+                q6_figures.push_back(q6);
             }
             if (q9 == q9) {
-                q9_sum += q9;
-                q9_largest = std::max(q9_largest, q9);
-                ++q9_count;
+                q9_figures.push_back(q9);
             }
         }
     }
     std::printf("\nThe first %zu problems of %s, GCHI2CDF in node-times:\n", count, argv[1]);
-    std::printf("  average %.0f, largest %.0f (problem %s)\n", sum / static_cast<double>(count),
-                largest, largest_name.c_str());
+    std::printf("  average %.0f, median %.0f, largest %.0f (problem %s)\n",
+                sum / static_cast<double>(count), Median(figures), largest, largest_name.c_str());
     std::printf("  by terms: %9s %6s %8s %8s\n", "m", "count", "average", "largest");
     for (int octave = 0; octave < 10; ++octave) {
         if (octave_count[octave] > 0) {
@@ -385,9 +382,15 @@ int main(int argc, char** argv)
     }
     std::printf("  qfcdf on the %d that are quadratic forms (central, whole k, no normal term):\n",
                 quadratic);
-    std::printf("    1e-6: %d with (h, N), average %.0f, largest %.0f node-times\n", q6_count,
-                q6_count > 0 ? q6_sum / q6_count : 0.0, q6_largest);
-    std::printf("    1e-9: %d with (h, N), average %.0f, largest %.0f node-times\n", q9_count,
-                q9_count > 0 ? q9_sum / q9_count : 0.0, q9_largest);
+    for (const int digits : {6, 9}) {
+        const std::vector<double>& q = digits == 6 ? q6_figures : q9_figures;
+        if (q.empty()) {
+            continue;
+        }
+        std::printf("    1e-%d: %zu with (h, N) below 2e7 nodes, median %.0f, smallest %.0f, "
+                    "largest %.0f node-times\n",
+                    digits, q.size(), Median(q), *std::min_element(q.begin(), q.end()),
+                    *std::max_element(q.begin(), q.end()));
+    }
     return 0;
 }
