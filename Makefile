@@ -75,10 +75,10 @@ $(TESTS): test-%: build-%
 # release.as_a_user), so those are made before them.
 test-native: release
 
-# The long runs against MPFR of the kernel's own sine, arctangent and fourth root, 10^8
-# arguments each: the tests labelled long, which the test presets leave out (the
-# arctangent's is registered with QFCDF_LONG_TESTS), and the sine's test program with that
-# count.
+# The long runs against MPFR of the elementary functions (sine, arctangent, fourth root,
+# cosine, logarithm, log(1 + x), exponential), 10^8 arguments each: the tests labelled long,
+# which the test presets leave out (the arctangent's is registered with QFCDF_LONG_TESTS),
+# and the sine's test program with that count.
 accuracy: deps
 	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	cmake --build --preset native -j $(JOBS)

@@ -2,16 +2,19 @@
 // same bits in every build (native, Octave, both Windows DLLs) on the same arguments,
 // because each is computed in binary64 arithmetic exactly as written, with no call into a C
 // runtime's math. Each has a proven error bound, stated above its code and tested against
-// MPFR in tests/math/<function>/; the sine, the arctangent and the fourth root are
-// correctly rounded (round to nearest) for every binary64 argument. A function added here
-// takes a folder of its own in math/ (its scalar routine, its lanes, its tables), shares
-// only what is in math/common/, declares its routines in this header under the same rules,
-// and knows nothing of the routines that use it.
+// MPFR in tests/math/<function>/; the sine, the cosine, the arctangent and the fourth root
+// are correctly rounded (round to nearest) for every binary64 argument, the logarithm,
+// log(1 + x) and the exponential within a bound just above half an ulp. A function added
+// here takes a folder of its own in math/ (its scalar routine, its lanes, its tables), or
+// the folder of the function whose method it shares (the cosine the sine's, log(1 + x) the
+// logarithm's); shares nothing else but what is in math/common/; declares its routines in
+// this header under the same rules; and knows nothing of the routines that use it.
 //
 // Each takes its arguments by address and writes its result through the first. Special
-// values follow the C standard's sin, atan and pow(b, 0.25): sin(+-0) = +-0,
-// sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) = +-pi/2 rounded, atan(NaN) = NaN,
-// and the fourth root is meant for b >= 1, +Inf and NaN, with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
+// values follow the C standard's sin, cos, atan, log, log1p, exp and pow(b, 0.25), as each
+// declaration below says: sin(+-0) = +-0, sin(+-Inf) = NaN, atan(+-0) = +-0, atan(+-Inf) =
+// +-pi/2 rounded, atan(NaN) = NaN, and the fourth root is meant for b >= 1, +Inf and NaN,
+// with FOURTHROOT(+Inf) = +Inf and FOURTHROOT(NaN) = NaN.
 //
 // The lanes of the arctangent and of the logarithm are also inline, for callers that keep
 // their vectors in registers across them: arctangent/arctangent_sse2.h,
@@ -61,11 +64,11 @@ extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
 extern "C" void SINESSSE2(double* y, const double* x);
 extern "C" void SINESAVX2(double* y, const double* x);
 
-// y = log x within 0.505 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
+// y = log x within 0.509 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
 // +Inf, and NaN for NaN and every x < 0 (-Inf included). log 1 = +0. Subnormal x too.
 extern "C" void LOGARITHM(double* y, const double* x);
 
-// y = log(1 + x) within 0.505 ulp, for every double x > -1, with that relative accuracy
+// y = log(1 + x) within 0.509 ulp, for every double x > -1, with that relative accuracy
 // for small x as well (y = x for |x| < 2^-54, +-0 included); log1p(-1) = -Inf,
 // log1p(+Inf) = +Inf, and NaN for NaN and x < -1.
 extern "C" void LOGARITHM1P(double* y, const double* x);

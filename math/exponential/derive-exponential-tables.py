@@ -48,9 +48,12 @@ assert n_max < 2 ** 18
 rho = L / 2 + (u * n_max + 746 * fabs(INV - N / log(2))) * L
 assert rho < L / 2 * (1 + mpf(2) ** -30)
 rho = L / 2 * (1 + mpf(2) ** -30)
-# The error of rh + rl: n L2 rounded (|n L2| < 2^18 |L2|) and the residual of L.
-r_error = n_max * l_residual + u * n_max * fabs(L2)
-assert log2(r_error) < -77.5, log2(r_error)
+# The error of rh + rl: n L2 rounded (|n L2| < 2^18 |L2|), the residual of L, and Fast2Sum's
+# formula where |r1| < |p2| (two roundings, 3u |p2|).
+p2_max = n_max * fabs(L2) * (1 + u)
+r_error = n_max * l_residual + u * n_max * fabs(L2) + 3 * u * p2_max
+assert p2_max < mpf(2) ** -26
+assert log2(r_error) < -76.8, log2(r_error)
 
 # ---- The table: 2^(j/128) = Th + Tl ---------------------------------------------------
 rows = []

@@ -9,8 +9,11 @@
 //
 // For |x| < 746, |n| < 2^18: L1 (35 significant bits) makes nd L1 exact, and x - nd L1 is
 // exact (for n != 0, x and nd L1 are within a factor of 1 + 1/(2|n|) + 2^-30 of each other:
-// Sterbenz). p2 = nd L2 is rounded, and 2Sum gives rh + rl = (x - nd L1) - p2 exactly; with
-// the residual of ln2/128, rh + rl is within 2^-78.8 of r.
+// Sterbenz). p2 = nd L2 is rounded; rh = fl(r1 - p2) and rl = (r1 - rh) - p2, Fast2Sum's
+// formula, give rh + rl = r1 - p2 exactly when |r1| >= |p2|, and otherwise (|r1| < |p2| <
+// 2^-26) within the two roundings of r1 - rh and of its difference with p2, 3u |p2| <
+// 2^-77.4. With the rounding of p2 and the residual of ln2/128, rh + rl is within 2^-77.0
+// of r (2^-77.03 in derive-exponential-tables.py).
 //
 // Evaluation. With T = 2^(j/128) = Th + Tl from the table and e^r - 1 = r + r^2 P(r),
 // P(r) = 1/2 + C3 r + C4 r^2 + C5 r^3 (derive-exponential-tables.py):
@@ -21,7 +24,7 @@
 // then y 2^k. Error, relative to T (u = 2^-53): the rounding of Th rh and that of its sum with
 // the small terms, u rho each; the polynomial, 2^-62.66; its evaluation on a value below
 // rho^2/2 = 2^-18 (2^-69), rl rh and Tl w left out (below 2^-70 each), the products and sums
-// of the small terms (2^-69): 2^-66.5 in all; the table, 2^-107; the reduction, 2^-78.8. In
+// of the small terms (2^-69): 2^-66.5 in all; the table, 2^-107; the reduction, 2^-77.0. In
 // all below 2^-60.7 T, and y >= T e^-rho, so below 2^-60.7 e^rho |y| = 0.0068 ulp before the
 // last rounding, which adds half an ulp:
 //
@@ -63,8 +66,10 @@ using qfcdf::double_of;
     const std::uint32_t n = static_cast<std::uint32_t>(bits_of(big));
     const std::uint32_t j = n & 127u;
     k = static_cast<std::int32_t>(n - j) / 128;
-    double rh, rl;
-    qfcdf::two_sum(x - nd * qfcdf::EXPONENTIAL_L1, -(nd * qfcdf::EXPONENTIAL_L2), rh, rl);
+    const double r1 = x - nd * qfcdf::EXPONENTIAL_L1;
+    const double p2 = nd * qfcdf::EXPONENTIAL_L2;
+    const double rh = r1 - p2;
+    const double rl = (r1 - rh) - p2;
 
     const double z = rh * rh;
     const double w = z * ((0.5 + rh * qfcdf::EXPONENTIAL_C3) +

@@ -2,7 +2,7 @@
 // 300-bit arithmetic). Generated: edit the script, not this file.
 //
 // Checked by the script: |r| <= rho = ln2/256 (1 + 2^-30) = 2^-8.5288; rh + rl is within
-// 2^-78.82 of r; the polynomial's error is below 2^-62.66; the error bound of exponential.cpp
+// 2^-77.03 of r; the polynomial's error is below 2^-62.66; the error bound of exponential.cpp
 // comes to 0.50675 ulp for normal results and 0.50338 units of 2^-1074 for subnormal ones.
 #ifndef QFCDF_MATH_EXPONENTIAL_TABLES_H
 #define QFCDF_MATH_EXPONENTIAL_TABLES_H

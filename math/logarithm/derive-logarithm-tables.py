@@ -82,6 +82,7 @@ assert rho <= mpf(2) ** -8 * (1 + mpf(2) ** -20), log2(rho)
 # |y| >= 1.37, far from the cases below. Regime A is e = 0, j = 0 (hi = 0, y = log1p(r)).
 min_hi = mpf(10)
 K = mpf(0)
+Q_rl = mpf(0)   # max r_max^2 / |y| where hi != 0: the correction rl left out of rl rh
 for e in (-2, -1, 0, 1, 2):
     for (c, invc, Lhi, Llo) in rows:
         h = e * LN2 - log(invc)
@@ -99,6 +100,7 @@ for e in (-2, -1, 0, 1, 2):
         if (e * LN2 + log(c - HALF)) * (e * LN2 + log(c + HALF)) <= 0:
             raise AssertionError("log x changes sign in a bucket other than e = 0, j = 0")
         K = max(K, r_max / y_min)
+        Q_rl = max(Q_rl, r_max * r_max / y_min)
 
 # ---- The polynomial: log1p(r) = r - r^2/2 + r^3 (C3 + C4 r + C5 r^2 + C6 r^3 + C7 r^4) --
 DEG = 4
@@ -146,6 +148,8 @@ assert log2(eps_poly) < -62.5, log2(eps_poly)
 
 # ---- The bound (logarithm.h): 1/2 ulp for the last rounding, plus relative to |y| -----
 #   (eps_poly + 2^-61 + 2^-66.5) K   (the polynomial; -z/2 and the sum d; the rest of d)
+# and, where hi != 0, the correction's rl rh left out, (u Q_rl + 2^-76.3 rho / 2^-9.01), and
+# the error of rh + rl, 2^-76.3 / 2^-9.01.
 # and, where hi != 0, the absolute error of c = e LN2_LO + Llo and its sums,
 #   |e| (d_ln2 + 2u |LN2_LO|) + d_table + u (|c| + |c + serr|) + 2u^2 |s|,
 # over |y| >= ymin(e): 2^-9.01 for e = -1, 0, 1 (from the buckets), (|e| - 1) ln 2 beyond.
@@ -165,9 +169,14 @@ for e in range(-1075, 1025):
         + 2 * u * u * (abs(e) * LN2 + 1)
     worst_b = max(worst_b, err / y_min)
 assert log2(worst_b) < -84, log2(worst_b)
-bound_ulps = mpf(1) / 2 + ((eps_poly + evaluation) * K + worst_b) * 2 ** 53
+y_floor = mpf(2) ** -9.01
+pair_error = mpf(2) ** -76.3
+# (the formula's 2^-24.9 bound on |p|, from |ml| < 2^-25 and invc <= 1.0)
+worst_rl = u * Q_rl + pair_error * rho / y_floor + pair_error / y_floor
+assert log2(worst_rl) < -60.9, log2(worst_rl)
+bound_ulps = mpf(1) / 2 + ((eps_poly + evaluation) * K + worst_b + worst_rl) * 2 ** 53
 bound1p_ulps = bound_ulps + mpf(2) ** -95 * 2 ** 53
-assert bound1p_ulps < mpf(0.505), bound1p_ulps
+assert bound1p_ulps < mpf(0.51), bound1p_ulps
 
 out = []
 w = out.append
@@ -176,7 +185,8 @@ w("// (mpmath, 300-bit arithmetic). Generated: edit the script, not this file.")
 w("//")
 w("// Checked by the script: |r| <= rho = 2^%.6f; K = max |r| / |log x| = %.6f; the" % (log2(rho), float(K)))
 w("// polynomial's relative error is below 2^%.2f; |e LN2_HI + Lhi| >= 2^%.3f where it is not" % (log2(eps_poly), log2(min_hi)))
-w("// 0; the relative error where it is not 0 from e LN2_LO + Llo is below 2^%.1f; the error" % log2(worst_b))
+w("// 0; the relative error where it is not 0 from e LN2_LO + Llo is below 2^%.1f, from the" % log2(worst_b))
+w("// correction and the pair rh + rl below 2^%.2f (u max r^2/|y| = 2^%.2f); the error" % (log2(worst_rl), log2(u * Q_rl)))
 w("// bound of logarithm.h comes to %.5f ulp (LOGARITHM1P: %.5f)." % (float(bound_ulps), float(bound1p_ulps)))
 w("#ifndef QFCDF_MATH_LOGARITHM_TABLES_H")
 w("#define QFCDF_MATH_LOGARITHM_TABLES_H")

@@ -1,4 +1,4 @@
-// LOGARITHM: log x for every double, within 0.505 ulp (the method and the error analysis are
+// LOGARITHM: log x for every double, within 0.509 ulp (the method and the error analysis are
 // in logarithm.h). Here are the ends of the range: subnormals are scaled by 2^52 first, and
 // the special values follow the C standard's log.
 #include "elementary.h"

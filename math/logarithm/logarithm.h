@@ -10,10 +10,11 @@
 //
 //   log x = e ln 2 + L_j + log(1 + r),   L_j = -log(invc),   r = m invc - 1,
 //
-// and r is computed exactly: m = mh + ml with mh its top 26 significant bits and ml the
-// other 27, so mh invc (52 bits) and ml invc (53 bits) are exact products; mh invc lies in
-// [1/2, 2], so mh invc - 1 is exact (Sterbenz); and 2Sum gives r = rh + rl exactly with
-// |rl| <= u |rh| (u = 2^-53). |r| <= rho = 2^-8 (1 + 2^-20) (derive-logarithm-tables.py).
+// and r = t + p exactly: m = mh + ml with mh its top 26 significant bits and ml the other
+// 27, so mh invc (52 bits) and p = ml invc (53 bits) are exact products; mh invc lies in
+// [1/2, 2], so t = mh invc - 1 is exact (Sterbenz). Then r = rh + rl, exactly where it
+// matters (logarithm_reduced_argument). |r| <= rho = 2^-8 (1 + 2^-20), u = 2^-53
+// (derive-logarithm-tables.py).
 //
 // For x near 1 (e = 0, j = 0) the constant part e ln 2 + L_j is 0 and log x = log(1 + r)
 // with r = x - 1 exactly: the result has the relative accuracy of the polynomial there.
@@ -53,14 +54,20 @@ static inline void logarithm_reduce(std::uint64_t b, double& e, std::uint32_t& j
     m = double_of(b - (biased << 52) + (std::uint64_t{1023} << 52));
 }
 
-// r = m invc - 1 = rh + rl exactly, |rl| <= u |rh| (above).
+// r = m invc - 1 = t + p exactly (above), then rh = fl(t + p) and rl = p - (rh - t), the
+// error of rh by Fast2Sum's formula. Where e = 0 and j = 0, invc = 1 and t + p = m - 1 is a
+// double (Sterbenz), so rh = r and rl = 0 exactly. Elsewhere rh + rl = r exactly when
+// |t| >= |p| (Fast2Sum), and otherwise |t| < |p| < 2^-24.9 and the two roundings of rh - t
+// and of p - (rh - t) are below 3u |p| in all: |rh + rl - r| < 2^-76.3, and |rl| <= u |rh| +
+// 2^-76.3.
 static inline void logarithm_reduced_argument(double m, double invc, double& rh, double& rl)
 {
     const double mh = logarithm_head(m);
     const double ml = m - mh;
     const double t = mh * invc - 1.0;
     const double p = ml * invc;
-    two_sum(t, p, rh, rl);
+    rh = t + p;
+    rl = p - (rh - t);
 }
 
 // y ~ e ln 2 + L_j + log(1 + rh + rl), given the first-order part of the last term that rl
@@ -79,16 +86,19 @@ static inline void logarithm_reduced_argument(double m, double invc, double& rh,
 //   -z/2: z is rounded once, u rh^2/2 <= 2^-62 |r|, and d's own rounding, u |d| <= u rho/2
 //     (1 + rho) |r| < 2^-62 |r|: together 2^-61 |r|;
 //   z q: about five roundings on a value below rho^2/3 |r|, 2^-68.6 |r|; its sum with the
-//     correction, u (2^-17.6 + 2^-52) |r| < 2^-70.6 |r|; the correction (below 2^-69 |r| for
-//     LOGARITHM, whose rl is below u |rh|, with its own roundings): 2^-66.5 |r| in all.
+//     correction, u (2^-17.6 + 2^-52) |r| < 2^-70.6 |r|: 2^-66.5 |r| in all with the
+//     correction's own roundings where it has any (LOGARITHM1P).
 // Where hi = 0 (e = 0, j = 0), c = serr = 0 and the additions of c + serr are exact, so
-// y = fl(rh + d). Where hi != 0, c is off by |e| (2^-102 + 2u |LN2_LO|) + 2^-97 (the table)
-// plus the roundings of c and of c + serr and (c + serr) + d, below 2^-84.3 |y| for every e
-// (|y| >= 2^-9.01 there). With |r| <= K |y|, K = 1.0030 over every bucket, the sum before its
-// last rounding is within (2^-62.99 + 2^-61 + 2^-66.5) K |y| + 2^-84.3 |y| < 2^-60.6 |y| of
-// log x, which is 2^53 2^-60.6 < 0.0050 ulp; so
+// y = fl(rh + d), and rl = 0 for LOGARITHM (logarithm_reduced_argument). Where hi != 0:
+//   c is off by |e| (2^-102 + 2u |LN2_LO|) + 2^-97 (the table), plus the roundings of c, of
+//     c + serr and of (c + serr) + d: below 2^-84.3 |y| for every e (|y| >= 2^-9.01 there);
+//   rh + rl is off by 2^-76.3, and LOGARITHM's correction rl leaves out rl rh: below
+//     2^-61.0 |y| in all (u rho_j^2 / |y| <= 2^-61.02 over the buckets, by the script).
+// With |r| <= K |y|, K = 1.0030 over every bucket, the sum before its last rounding is within
+// (2^-62.99 + 2^-61 + 2^-66.5) K |y| + 2^-84.3 |y| + 2^-61.0 |y| < 2^-59.8 |y| of log x,
+// which is 2^53 2^-59.8 < 0.0089 ulp; so
 //
-//   |LOGARITHM(x) - log x| < 0.505 ulp(log x)          (0.50499 in the script).
+//   |LOGARITHM(x) - log x| < 0.509 ulp(log x)          (0.50889 in the script).
 static inline double logarithm_combine(double e, const double (&row)[3], double rh,
                                        double correction)
 {
@@ -104,8 +114,10 @@ static inline double logarithm_combine(double e, const double (&row)[3], double 
 }
 
 // log x for the bits b of a positive normal x, with offset added to its exponent (-52 for a
-// subnormal scaled by 2^52). The correction of LOGARITHM's r, rl (1 - rh), differs from
-// rl / (1 + rh) by rl rh^2 / (1 + rh) <= u rho^2 |r|, within the budget above.
+// subnormal scaled by 2^52). LOGARITHM's correction is rl itself: 0 where e = 0 and j = 0,
+// and elsewhere off from rl / (1 + rh) by |rl rh| / (1 + rh) <= (u rho_j + 2^-76.3) rho_j for
+// the bucket's largest |r|, rho_j, below 2^-61 |y| (the script checks u rho_j^2 / |y| over
+// every bucket).
 static inline double logarithm_normal(std::uint64_t b, int offset = 0)
 {
     double e, m;
@@ -114,7 +126,7 @@ static inline double logarithm_normal(std::uint64_t b, int offset = 0)
     const double(&row)[3] = LOGARITHM_TABLE[j];
     double rh, rl;
     logarithm_reduced_argument(m, row[0], rh, rl);
-    return logarithm_combine(e, row, rh, rl - rh * rl);
+    return logarithm_combine(e, row, rh, rl);
 }
 
 }  // namespace qfcdf

@@ -18,7 +18,7 @@
 // hi = 0 here and |y| >= 2^-9.01 elsewhere, that is below 2^-95 |y|. rl is no longer below
 // u |rh|, so the correction takes the second-order term too, rl (1 - rh + rh^2), whose
 // remainder is below 2^-53 rho^3 < 2^-77, under 2^-68 |y|. The bound of logarithm.h holds:
-// |LOGARITHM1P(x) - log(1 + x)| < 0.505 ulp.
+// |LOGARITHM1P(x) - log(1 + x)| < 0.509 ulp.
 //
 // Special values as the C standard's log1p: -1 gives -Inf, x < -1 and NaN give NaN, +Inf
 // gives +Inf.

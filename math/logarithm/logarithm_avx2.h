@@ -49,9 +49,8 @@ QFCDF_AVX2 static inline __m256d logarithm_quad(__m256d x, int& passed)
     const __m256d ml = _mm256_sub_pd(m, mh);
     const __m256d t = _mm256_sub_pd(_mm256_mul_pd(mh, invc), _mm256_set1_pd(1.0));
     const __m256d p = _mm256_mul_pd(ml, invc);
-    __m256d rh, rl;
-    two_sum(t, p, rh, rl);
-    const __m256d correction = _mm256_sub_pd(rl, _mm256_mul_pd(rh, rl));
+    const __m256d rh = _mm256_add_pd(t, p);
+    const __m256d correction = _mm256_sub_pd(p, _mm256_sub_pd(rh, t));  // rl
 
     const __m256d hi = _mm256_add_pd(_mm256_mul_pd(e, _mm256_set1_pd(LOGARITHM_LN2_HI)), lhi);
     const __m256d c = _mm256_add_pd(_mm256_mul_pd(e, _mm256_set1_pd(LOGARITHM_LN2_LO)), llo);

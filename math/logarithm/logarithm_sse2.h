@@ -45,9 +45,8 @@ static inline __m128d logarithm_pair(__m128d x, int& passed)
     const __m128d ml = _mm_sub_pd(m, mh);
     const __m128d t = _mm_sub_pd(_mm_mul_pd(mh, invc), _mm_set1_pd(1.0));
     const __m128d p = _mm_mul_pd(ml, invc);
-    __m128d rh, rl;
-    two_sum(t, p, rh, rl);
-    const __m128d correction = _mm_sub_pd(rl, _mm_mul_pd(rh, rl));
+    const __m128d rh = _mm_add_pd(t, p);
+    const __m128d correction = _mm_sub_pd(p, _mm_sub_pd(rh, t));  // rl
 
     // logarithm_combine.
     const __m128d hi = _mm_add_pd(_mm_mul_pd(e, _mm_set1_pd(LOGARITHM_LN2_HI)), lhi);

@@ -3,8 +3,9 @@
 //
 // Checked by the script: |r| <= rho = 2^-8.000000; K = max |r| / |log x| = 1.002941; the
 // polynomial's relative error is below 2^-62.99; |e LN2_HI + Lhi| >= 2^-7.997 where it is not
-// 0; the relative error where it is not 0 from e LN2_LO + Llo is below 2^-84.3; the error
-// bound of logarithm.h comes to 0.50499 ulp (LOGARITHM1P: 0.50499).
+// 0; the relative error where it is not 0 from e LN2_LO + Llo is below 2^-84.3, from the
+// correction and the pair rh + rl below 2^-61.00 (u max r^2/|y| = 2^-61.02); the error
+// bound of logarithm.h comes to 0.50889 ulp (LOGARITHM1P: 0.50889).
 #ifndef QFCDF_MATH_LOGARITHM_TABLES_H
 #define QFCDF_MATH_LOGARITHM_TABLES_H
 

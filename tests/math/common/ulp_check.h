@@ -339,8 +339,12 @@ inline int run(int argc, char** argv, const Function& f, Arguments arguments)
     for (const double x : common_arguments()) {
         checker.check(x);
     }
-    for (const double x : arguments(count, random)) {
-        checker.check(x);
+    // A million at a time, so that the long run needs no more memory than the short one.
+    const std::uint64_t chunk = 1000000;
+    for (std::uint64_t done = 0; done < count; done += chunk) {
+        for (const double x : arguments(count - done < chunk ? count - done : chunk, random)) {
+            checker.check(x);
+        }
     }
     for (const double x : worst) {
         checker.check(x);

@@ -1,5 +1,5 @@
 // LOGARITHM and LOGARITHM1P against MPFR: the error in ulps of every result held to the
-// bound of logarithm.h, 0.505 ulp (ulp_check.h gives the modes and the measure).
+// bound of logarithm.h, 0.509 ulp (ulp_check.h gives the modes and the measure).
 //
 //   logarithm_test log|log1p [--count N] [--seed S] [--worst FILE] [--table FILE]
 //   logarithm_test log|log1p --write-table FILE [--worst FILE]
@@ -93,8 +93,8 @@ std::vector<double> log1p_arguments(std::uint64_t count, SplitMix64& random)
 
 int main(int argc, char** argv)
 {
-    static const ulp_check::Function log_function{"log", LOGARITHM, mpfr_log, 0.505, false, nullptr};
-    static const ulp_check::Function log1p_function{"log1p", LOGARITHM1P, mpfr_log1p, 0.505, false, nullptr};
+    static const ulp_check::Function log_function{"log", LOGARITHM, mpfr_log, 0.509, false, nullptr};
+    static const ulp_check::Function log1p_function{"log1p", LOGARITHM1P, mpfr_log1p, 0.509, false, nullptr};
     if (argc >= 2 && std::strcmp(argv[1], "log") == 0) {
         return ulp_check::run(argc - 1, argv + 1, log_function, log_arguments);
     }
