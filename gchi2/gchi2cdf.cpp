@@ -10,6 +10,7 @@
 #include "common/doubledouble.h"
 #include "elementary.h"
 #include "law.h"
+#include "gather.h"
 
 namespace qfcdf {
 namespace gchi2 {
@@ -322,9 +323,15 @@ extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
         ++i;
     }
     terms.weight_exponent = kept > 0 ? exponent_of(largest) : 0;
+    // Terms of equal weight as one (gather.cpp), in the points' part of the work array.
+    terms.m = gather_equal_weights(kept_w, half_k, half_lambda, kept, work + 3 * kept);
 
+    // The AVX2 lanes of the terms where the CPU has them, asked at most once per call, and
+    // only for calls of at least 32 terms over all their points: asking takes microseconds
+    // where CPUID traps to a hypervisor (15 us on the benchmark's machine), and AVX2 saves
+    // about 10 ns a term at each of some 60 nodes a point over SSE2. Both give the same bits.
     std::int32_t wide = 0;
-    if (kept >= 4) {
+    if (terms.m >= 4 && static_cast<double>(terms.m) * static_cast<double>(*count) >= 32.0) {
         CPUHASAVX2(&wide);
     }
     const bool upper = (*options & GCHI2_UPPER) != 0;

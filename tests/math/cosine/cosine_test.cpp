@@ -7,9 +7,9 @@
 // The arguments: random bits over every binade of both signs; |x| uniform below 10^4 and
 // 10^6; the doubles nearest to k pi/2 (odd k: cos x tiny, the hardest for the relative
 // error; even k: cos x near +-1) and to k pi/512 (the table's points), two places either way,
-// for k up to 2^20 one by one and log-uniform up to 2^52; in every binade up to 2^1023 the
-// doubles nearest to multiples of pi/2 that the continued fraction of 2^(e-52) 2/pi gives;
-// and the path limits 2^-27 and 2^23. The file given with --worst (data/cos_worst.txt) holds
+// for k = 1, 2, ... (some 16,000 in a million arguments) and for as many k log-uniform up to
+// 2^52; in every binade up to 2^1023 the doubles nearest to multiples of pi/2 that the
+// continued fraction of 2^(e-52) 2/pi gives; and the path limits 2^-27 and 2^23. The file given with --worst (data/cos_worst.txt) holds
 // the 40 arguments whose cos x lay nearest to a midpoint between doubles among 2 10^7, the
 // hardest to round that --search found.
 #include <cmath>
