@@ -56,7 +56,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
     const double delta = law.y < 0.0 ? -1.0 : 1.0;
     const double to_right_ = law.R < HUGE_VAL ? (vertex.near ? vertex.t : law.R - vertex.c)
                                               : HUGE_VAL;
-    const double ahead_ = delta > 0.0 ? to_right_ : vertex.c;
+    const double ahead_ = delta > 0.0 ? to_right_ : vertex.c - law.left;
     // Gaussian: a normal term, or a law that behaves like one (K(c + zeta) - K(c) about
     // K''(c) zeta^2 / 2) far beyond its width before the nearest singularity ahead: there the
     // arms must also be steeper than 45 degrees, or the integrand would grow along them.
@@ -71,7 +71,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
 
     const double to_right = law.R < HUGE_VAL ? (vertex.near ? vertex.t : law.R - vertex.c)
                                              : HUGE_VAL;
-    const double to_left = vertex.c;  // the pole at 0; negative weights' branch points beyond
+    const double to_left = vertex.c - law.left;  // the pole at 0 (law.left), or a branch point
     const double ahead = delta > 0.0 ? to_right : to_left;
     const double behind = delta > 0.0 ? to_left : to_right;
 

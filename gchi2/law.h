@@ -36,6 +36,10 @@ struct TailLaw {
     double y, y_low;            // the point, y + y_low exactly the scaled x - offset
     double wmax;                // the largest positive weight, 0 without one
     double R;                   // 1 / (2 wmax), +Inf without positive weights
+    // The nearest singularity left of every vertex: the pole at 0 of the distribution
+    // function's integrand; for the density's, which has none, the nearest negative weight's
+    // branch point (-Inf without negative weights).
+    double left = 0.0;
 };
 
 // A point c of (0, R). Near R (t <= R/2), t = R - c is kept exactly and c = R - t rounded,
