@@ -103,7 +103,7 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     prepare_terms(law, contour);
 
     const double h = contour.step;
-    const std::int64_t most = 4096;
+    const std::int64_t most = 16384;
 
     const Node first = node(law, contour, 0.0, E_low, wide);
     double sum = 0.5 * first.im;
@@ -114,9 +114,14 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     std::int64_t last = 0;
     double last_size = first.size;
     int small = 0;
+    bool beyond = false;  // a node out of the range of doubles (|u_j phi| past 1e154)
     for (std::int64_t n = 1; n <= most; ++n) {
         const double u = static_cast<double>(n) * h;
         const Node g = node(law, contour, u, E_low, wide);
+        if (!(std::fabs(g.im) < HUGE_VAL && g.size < HUGE_VAL && std::fabs(g.slope_im) < HUGE_VAL)) {
+            beyond = true;
+            break;
+        }
         sum = sum + g.im;
         slope_sum = slope_sum + g.slope_im;
         size_sum = size_sum + g.size;
@@ -133,7 +138,11 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
         }
     }
     const double end = static_cast<double>(last) * h;
-    const double truncation = 2.0 * h * last_size;
+    // Without an end in sight within the nodes, or before the nodes leave the range of doubles
+    // (a law of about two degrees of freedom whose point lies far nearer its mean than its
+    // width, where the integrand falls like 1/|z| until exp(-z y) takes over, at |z| ~ 1/y),
+    // the truncation is not bounded.
+    const double truncation = small == 2 && !beyond ? 2.0 * h * last_size : HUGE_VAL;
 
     double step = h;
     double rule = h * sum;
@@ -234,6 +243,9 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
     if (x != x) {
         return exactly(x);
     }
+    if (s == 0.0 && terms.m == 0) {
+        return exactly(std::nan(""));  // a point mass: no density
+    }
     if (x == -HUGE_VAL || x == HUGE_VAL) {
         return exactly(0.0);
     }
@@ -243,9 +255,6 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
         return exactly(0.0);
     }
     if (s == 0.0) {
-        if (terms.m == 0) {
-            return exactly(std::nan(""));  // a point mass: no density
-        }
         const bool one_sign = !terms.any_negative || !terms.any_positive;
         // y + y_low is x - offset exactly; y is 0 only when x = offset (a difference of two
         // doubles that rounds to 0 is 0).
@@ -266,6 +275,16 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
         }
     }
 
+    // Where the density is smooth at the offset (a normal term, or weights of both signs and
+    // more than two degrees of freedom) and the point lies within 2^-900 of the law's scale
+    // from it, f(x) is f(offset) to within |y| max |f'| / f, far below a unit of roundoff;
+    // it is taken there, which spares the frame a scale beyond the range of doubles.
+    const int scale_exponent = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
+    if (y != 0.0 && exponent_of(y) < scale_exponent - 900 &&
+        (s > 0.0 || (terms.any_positive && terms.any_negative && terms.dof > 2.0))) {
+        y = 0.0;
+        y_low = 0.0;
+    }
     const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
     const int e = frame_exponent(terms, s, y);
     const TailLaw law = frame_law(terms, work, sign, e, s, y, y_low);
@@ -275,6 +294,17 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
 
     PointDensity d;
     d.nodes = v.nodes;
+    if (v.value != v.value || v.error != v.error) {
+        // The integral left the range of doubles (a point within a subnormal distance of the
+        // logarithmic or power singularity at the offset of a law of both signs and at most
+        // two degrees of freedom): no value, and no bound.
+        d.f = std::nan("");
+        d.log_f = d.f;
+        d.f_error = HUGE_VAL;
+        d.log_error = HUGE_VAL;
+        d.slope = 0.0;
+        return d;
+    }
     const double value = v.value > 0.0 ? v.value : 0.0;
     const double relative = value > 0.0 ? v.error / value : HUGE_VAL;
     const double e_double = static_cast<double>(e);

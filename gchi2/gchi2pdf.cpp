@@ -42,11 +42,14 @@ extern "C" void GCHI2PDF(double* f, double* err, std::int32_t* status,
             f[n] = d.log_f;
             bound = d.log_error;
             const double size = std::fabs(d.log_f) - d.log_error;
-            met = !(d.log_error > *reltol * (size > 1.0 ? size : 1.0));
+            met = d.log_error <= *reltol * (size > 1.0 ? size : 1.0);
         } else {
             f[n] = d.f;
             bound = d.f_error;
-            met = !(d.f_error > *reltol * (d.f - d.f_error)) || !(d.f_error > *abstol);
+            met = d.f_error <= *reltol * (d.f - d.f_error) || d.f_error <= *abstol;
+        }
+        if (d.f != d.f && d.f_error != d.f_error) {
+            met = true;  // no density (a point mass), or a NaN x: NaN, as documented
         }
         if (err != nullptr) {
             err[n] = bound;
