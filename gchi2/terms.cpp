@@ -68,6 +68,16 @@ double power_of_two(int n)
     return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
+double next_double(double x, double direction)
+{
+    if (x == 0.0) {
+        return direction > 0.0 ? 0x1p-1074 : -0x1p-1074;
+    }
+    const std::uint64_t bits = bits_of(x);
+    const bool away = (x > 0.0) == (direction > 0.0);  // away from 0: the magnitude grows
+    return double_of(away ? bits + 1 : bits - 1);
+}
+
 int frame_exponent(const Terms& terms, double s, double y)
 {
     int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);

@@ -31,6 +31,9 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
 int exponent_of(double v);
 double power_of_two(int n);
 
+// The next double after the finite x towards +Inf (direction > 0) or -Inf (direction < 0).
+double next_double(double x, double direction);
+
 // The exponent e by which a point y of the law (0 when not known) is scaled, 2^-e, as
 // GCHI2CDF scales it: the largest weight (or s) near 1, unless y is more than 2^200 away
 // from it, when both share the distance.
