@@ -219,6 +219,9 @@ double unscaled(double offset, double sign, double y, int e)
 // the law scaled first by 2^-e (the skewness does not change) so that neither overflows.
 Moments moments_of(const Terms& terms, double s)
 {
+    if (terms.m == 0 && s == 0.0) {
+        return Moments{0.0, 0.0};  // a point mass
+    }
     const int e = frame_exponent(terms, s, 0.0);
     const double scale = power_of_two(-(e / 2)) * power_of_two(-(e - e / 2));
     const double ss = s * scale;

@@ -56,6 +56,9 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
 
 int exponent_of(double v)
 {
+    if (v == 0.0) {
+        return 0;
+    }
     const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
     if (biased != 0) {
         return biased - 1023;

@@ -27,7 +27,7 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
                  const std::int32_t* kcount, const double* lambda,
                  const std::int32_t* lambdacount);
 
-// The binary exponent of a finite non-zero double, and 2^n for -1022 <= n <= 1023.
+// The binary exponent of a finite non-zero double (0 for 0), and 2^n for -1022 <= n <= 1023.
 int exponent_of(double v);
 double power_of_two(int n);
 
