@@ -65,6 +65,28 @@ show: dist
 	  $$run build/win$$w/bin/mexhost.exe dist/qfcdf.mexw$$w 3.84 1 0.1 499; \
 	  $$run --stop; \
 	done
+	@echo; echo "The density f = gchi2pdf(1, [1 1 -1 -1]), a Laplace law's, exactly exp(-1/2)/4 = 0.15163266492815836:"
+	@printf 'native:  '; build/native/host/mexhost build/native/mex/gchi2pdf.mexa64 1 1,1,-1,-1
+	@octave-cli --norc --quiet --no-history --no-window-system --eval \
+	  "addpath('dist'); printf('octave:  gchi2pdf(1, [1 1 -1 -1]) = %.17g\n', gchi2pdf(1, [1 1 -1 -1]))"
+	@set -e; for w in 64 32; do \
+	  run=build/win$$w/bin/wine-run; \
+	  $$run --boot >/dev/null 2>&1; \
+	  printf 'win%s:   ' $$w; \
+	  $$run build/win$$w/bin/mexhost.exe dist/gchi2pdf.mexw$$w 1 1,1,-1,-1; \
+	  $$run --stop; \
+	done
+	@echo; echo "The detection threshold t = gchi2inv(1e-6, [1 0.8 0.5 0.2], 'upper'), where P(Q > t) = 1e-6:"
+	@printf 'native:  '; build/native/host/mexhost build/native/mex/gchi2inv.mexa64 1e-6 1,0.8,0.5,0.2 "'upper'"
+	@octave-cli --norc --quiet --no-history --no-window-system --eval \
+	  "addpath('dist'); printf('octave:  gchi2inv(1e-6, [1 0.8 0.5 0.2], ''upper'') = %.17g\n', gchi2inv(1e-6, [1 0.8 0.5 0.2], 'upper'))"
+	@set -e; for w in 64 32; do \
+	  run=build/win$$w/bin/wine-run; \
+	  $$run --boot >/dev/null 2>&1; \
+	  printf 'win%s:   ' $$w; \
+	  $$run build/win$$w/bin/mexhost.exe dist/gchi2inv.mexw$$w 1e-6 1,0.8,0.5,0.2 "'upper'"; \
+	  $$run --stop; \
+	done
 
 test: $(addprefix test-,$(TEST_PRESETS))
 

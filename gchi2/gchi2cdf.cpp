@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "calls.h"
 #include "common/binary64.h"
 #include "common/bits.h"
 #include "common/doubledouble.h"
@@ -271,26 +272,21 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
 // The kept terms go to the front of the work array (w, k/2, lambda/2: 3m doubles); each
 // point's tail laws use the rest (6m: their weights, branch points, u, v and two doubles a
 // term of scratch).
-extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
-                         const double* x, const std::int64_t* count,
-                         const double* w, const std::int32_t* m,
-                         const double* k, const std::int32_t* kcount,
-                         const double* lambda, const std::int32_t* lambdacount,
-                         const double* s, const double* offset,
-                         const std::int32_t* options,
-                         const double* reltol, const double* abstol)
+void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* status,
+                                         const double* x, const std::int64_t* count,
+                                         const double* w, const std::int32_t* m,
+                                         const double* k, const std::int32_t* kcount,
+                                         const double* lambda, const std::int32_t* lambdacount,
+                                         const double* s, const double* offset,
+                                         const std::int32_t* options,
+                                         const double* reltol, const double* abstol,
+                                         double* work)
 {
     using namespace qfcdf::gchi2;
     const std::int64_t given = *m > 0 ? *m : 0;
     std::int64_t kept = 0;
     for (std::int64_t j = 0; j < given; ++j) {
         kept += w[j] != 0.0 ? 1 : 0;
-    }
-    const std::size_t doubles = 9 * static_cast<std::size_t>(kept) + 1;
-    double* const work = static_cast<double*>(std::malloc(doubles * sizeof(double)));
-    if (work == nullptr) {
-        *status = GCHI2_NO_MEMORY;
-        return;
     }
     double* const kept_w = work;
     double* const half_k = work + kept;
@@ -354,5 +350,24 @@ extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
         all_met = all_met && a.met;
     }
     *status = all_met ? GCHI2_OK : GCHI2_TOLERANCE_UNMET;
+}
+
+extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
+                         const double* x, const std::int64_t* count,
+                         const double* w, const std::int32_t* m,
+                         const double* k, const std::int32_t* kcount,
+                         const double* lambda, const std::int32_t* lambdacount,
+                         const double* s, const double* offset,
+                         const std::int32_t* options,
+                         const double* reltol, const double* abstol)
+{
+    double* const work =
+        static_cast<double*>(std::malloc(qfcdf::gchi2::work_doubles(w, m) * sizeof(double)));
+    if (work == nullptr) {
+        *status = GCHI2_NO_MEMORY;
+        return;
+    }
+    qfcdf::gchi2::distribution_function(p, err, status, x, count, w, m, k, kcount, lambda,
+                                        lambdacount, s, offset, options, reltol, abstol, work);
     std::free(work);
 }

@@ -58,6 +58,7 @@ const double theta = 0.85;
 struct Distances {
     double ahead, behind;                // the integrand's
     double ahead_branch, behind_branch;  // K's
+    bool pole;                           // the integrand has the pole at 0 (1/z)
     bool pole_ahead;                     // the pole at 0 is the nearest singularity ahead
 };
 
@@ -83,6 +84,9 @@ double model_growth(const Distances& at, double slope_delta, double curvature, d
     } else {
         D = D + 0.5 * curvature * size * size;
     }
+    if (!at.pole) {
+        return D;
+    }
     const bool toward_pole = (sigma > 0.0) == at.pole_ahead;
     return D - log1p_of(toward_pole ? -size / c : size / c);
 }
@@ -94,6 +98,9 @@ double axis_growth(const TailLaw& law, const Vertex& vertex, const Distances& at
     const double size = std::fabs(sigma);
     const bool toward_pole = (sigma > 0.0) == at.pole_ahead;
     const double D = axis_exponent(law, vertex, delta * sigma);
+    if (!at.pole) {
+        return D;
+    }
     return D - log1p_of(toward_pole ? -size / vertex.c : size / vertex.c);
 }
 
@@ -150,9 +157,13 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
     const double to_right = law.R < HUGE_VAL ? (vertex.near ? vertex.t : law.R - c) : HUGE_VAL;
     const double to_left_branch = law.L > -HUGE_VAL ? c - law.L : HUGE_VAL;
     Distances at;
-    at.pole_ahead = delta < 0.0;
-    at.ahead = delta > 0.0 ? to_right : c;
-    at.behind = delta > 0.0 ? c : to_right;
+    // The density's integrand has no pole at 0 (law.left, law.h): its nearest singularity
+    // on the left is then K's branch point.
+    at.pole = law.left == 0.0;
+    const double to_left = at.pole ? c : to_left_branch;
+    at.pole_ahead = at.pole && delta < 0.0;
+    at.ahead = delta > 0.0 ? to_right : to_left;
+    at.behind = delta > 0.0 ? to_left : to_right;
     at.ahead_branch = delta > 0.0 ? to_right : to_left_branch;
     at.behind_branch = delta > 0.0 ? to_left_branch : to_right;
     double slope, curvature_at_c;

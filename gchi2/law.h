@@ -38,6 +38,10 @@ struct TailLaw {
     double R;                   // 1 / (2 wmax), +Inf without positive weights
     double wmin;                // the most negative weight, 0 without one
     double L;                   // 1 / (2 wmin), -Inf without negative weights
+    // The nearest singularity left of every vertex: the pole at 0 of the distribution
+    // function's integrand; for the density's, which has none, the nearest negative weight's
+    // branch point (-Inf without negative weights).
+    double left = 0.0;
 };
 
 // A point c of (0, R). Near R (t <= R/2), t = R - c is kept exactly and c = R - t rounded,
