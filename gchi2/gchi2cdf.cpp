@@ -113,73 +113,110 @@ Answer exact(double P_lower, bool upper, bool log_form)
     return a;
 }
 
-// P = exp(log_scale) value (or its complement 1 - P, or either's log), with its error bound,
-// kept within [0, 1] (log p <= 0): clamping only brings p nearer to the true P. Below 2^-1021
-// the roundings are absolute: EXPONENTIAL within 0.504 units of 2^-1074, each product and
-// LOGARITHM1P within half a unit, together below 2^-1073 (2^-1072 for log(1 - P)).
+// P = value exp(log_scale + log_scale_low) and a bound on |P computed - P|, from the relative
+// errors of value (r = error / value) and of the scale (e^scale_error - 1, below 1.01
+// scale_error for scale_error <= 2^-10) together, (1 + r)(1 + g) - 1, and the roundings:
+// EXPONENTIAL within 1.014 eps, the products within eps, exp(log_scale_low) = 1 +
+// log_scale_low within its square (|log_scale_low| <= 2^-40 where P does not underflow);
+// where log_scale < -700, P = exp(l) (1 + l_low + log_scale_low), l + l_low = log_scale +
+// log value exactly (TwoSum), so that P is rounded once, log value within 1.018 eps of itself. Below 2^-1021 the roundings are absolute: EXPONENTIAL within 0.504
+// units of 2^-1074, a product within half a unit, together below 2^-1073. Where P underflows
+// to 0, its bound is exp of the largest log P can be.
+void probability(const TailValue& t, double& P, double& err)
+{
+    const double value = t.value > 0.0 ? t.value : 0.0;
+    const double relative = value > 0.0 ? t.error / value : HUGE_VAL;
+    double growth = 1.01 * t.scale_error;
+    if (t.scale_error > 0x1p-10) {
+        EXPONENTIAL(&growth, &t.scale_error);
+        growth = 1.01 * growth - 1.0;
+    }
+    double total = relative + growth + relative * growth + 2.5 * eps;
+    const double low = t.log_scale_low;
+    if (value > 0.0 && t.log_scale < -700.0) {
+        double lv, l, l_low;
+        LOGARITHM(&lv, &value);
+        two_sum(t.log_scale, lv, l, l_low);
+        EXPONENTIAL(&P, &l);
+        P = P + P * (l_low + low);
+        total = total + 1.02 * eps * std::fabs(lv);
+    } else {
+        double scale;
+        EXPONENTIAL(&scale, &t.log_scale);
+        P = value * scale;
+        P = P + P * low;
+    }
+    total = total + low * low;
+    err = P * total;
+    if (P < 0x1p-1021) {
+        err = err + 0x1p-1073;
+    }
+    if (P == 0.0 && value + t.error > 0.0) {
+        const double top = value + t.error;
+        double l;
+        LOGARITHM(&l, &top);
+        l = t.log_scale + (t.log_scale_low + l) + t.scale_error + 1e-10;
+        err = 0x1p-1073;
+        if (!(l < -744.5)) {
+            double bound = HUGE_VAL;
+            if (l < 709.0) {
+                EXPONENTIAL(&bound, &l);
+            }
+            err = bound;
+        }
+    }
+    if (!(err >= 0.0)) {
+        err = HUGE_VAL;
+    }
+}
+
+// P (or its complement 1 - P, or either's log), with its error bound, kept within [0, 1]
+// (log p <= 0): clamping only brings p nearer to the true P.
 Answer form(const TailValue& t, bool complement, bool log_form, double reltol, double abstol)
 {
     Answer a;
-    const double value = t.value > 0.0 ? t.value : 0.0;
-    const double relative = value > 0.0 ? t.error / value : HUGE_VAL;
-    if (!complement) {
-        if (log_form) {
-            if (value > 0.0) {
-                double lv;
-                LOGARITHM(&lv, &value);
-                a.p = t.log_scale + lv;
-                // |log p - log P| <= -log(1 - r) <= r / (1 - r) for r < 1.
-                a.err = relative < 1.0 ? relative / (1.0 - relative) : HUGE_VAL;
-                // and the roundings of the logarithm and of the sum.
-                a.err = a.err + 2.0 * eps * (std::fabs(lv) + std::fabs(t.log_scale));
-            } else {
-                a.p = -HUGE_VAL;
-                a.err = HUGE_VAL;
-            }
-            if (a.p > 0.0) {
-                a.p = 0.0;
-            }
-            const double size = std::fabs(a.p) - a.err;
-            a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
+    if (!complement && log_form) {
+        const double value = t.value > 0.0 ? t.value : 0.0;
+        const double relative = value > 0.0 ? t.error / value : HUGE_VAL;
+        if (value > 0.0) {
+            double lv;
+            LOGARITHM(&lv, &value);
+            a.p = t.log_scale + (t.log_scale_low + lv);
+            // |log p - log P| <= -log(1 - r) <= r / (1 - r) for r < 1, the log scale's error,
+            // and the roundings of the logarithm and of the sum.
+            a.err = relative < 1.0 ? relative / (1.0 - relative) : HUGE_VAL;
+            a.err = a.err + t.scale_error + 2.0 * eps * (std::fabs(lv) + std::fabs(t.log_scale));
         } else {
-            double scale;
-            EXPONENTIAL(&scale, &t.log_scale);
-            a.p = value * scale;
-            a.err = t.error * scale;
-            if (value > 0.0 && t.log_scale < -700.0) {
-                double lv;
-                LOGARITHM(&lv, &value);
-                const double l = t.log_scale + lv;
-                EXPONENTIAL(&a.p, &l);
-                a.err = a.p * relative;
-            }
-            if (a.p > 1.0) {
-                a.p = 1.0;
-            }
-            a.err = a.err + 3.0 * eps * a.p;  // the roundings of the products
-            if (a.p < 0x1p-1021) {
-                a.err = a.err + 0x1p-1073;
-            }
-            const double size = a.p - a.err;
-            a.met = a.err <= reltol * size || a.err <= abstol;
+            a.p = -HUGE_VAL;
+            a.err = HUGE_VAL;
         }
+        if (a.p > 0.0) {
+            a.p = 0.0;
+        }
+        const double size = std::fabs(a.p) - a.err;
+        a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
         return a;
     }
-    // 1 - P, P <= 1/2 about.
-    double scale;
-    EXPONENTIAL(&scale, &t.log_scale);
-    double P = value * scale;
+    double P, err;
+    probability(t, P, err);
     if (P > 1.0) {
         P = 1.0;
     }
-    const double err = t.error * scale;
+    if (!complement) {
+        a.p = P;
+        a.err = err;
+        const double size = a.p - a.err;
+        a.met = a.err <= reltol * size || a.err <= abstol;
+        return a;
+    }
+    // 1 - P, P <= 1/2 about.
     if (log_form) {
         const double minus = -P;
         LOGARITHM1P(&a.p, &minus);
         const double rest = 1.0 - P;
         a.err = (err < rest ? err / (rest - err) : HUGE_VAL) + 2.0 * eps * std::fabs(a.p);
         if (P < 0x1p-1021) {
-            a.err = a.err + 0x1p-1072;
+            a.err = a.err + 0x1p-1074;  // LOGARITHM1P's rounding of a subnormal
         }
         const double size = std::fabs(a.p) - a.err;
         a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
@@ -226,11 +263,17 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     const bool saddle_side = upper == (sign > 0.0);
 
     // The scale 2^-e: the largest weight (or s) near 1, unless y is more than 2^200 away
-    // from it, when both share the distance, so that c ~ 1/y and the weights stay in range.
+    // from it, when both share the distance, so that c ~ 1/y and the weights stay in range;
+    // for y beyond the weights, y takes at most 2^450 of it, so that the distance from the
+    // vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
+    // weights then below 2^-574 only where log P < -2^1023).
     int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
     if (y != 0.0) {
         const int ey = exponent_of(y);
-        if (ey - e > 200 || e - ey > 200) {
+        if (ey - e > 200) {
+            const int half = (ey - e) / 2;
+            e = ey - (half < 450 ? half : 450);
+        } else if (e - ey > 200) {
             e = (e + ey) / 2;
         }
     }

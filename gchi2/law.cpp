@@ -206,13 +206,6 @@ void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, doubl
     inverse_g = inverse - inverse * (g_lo / g_hi);
 }
 
-// The unit in the last place of a normal double, 2^(e - 52) for 2^e <= |v| < 2^(e+1); 0 for
-// a subnormal or 0.
-static double ulp_of(double v)
-{
-    return double_of(bits_of(v) & 0x7FF0000000000000u) * 0x1p-52;
-}
-
 // E = K(c) - c y = sum_j [ -(k_j/2) log g_j + (lambda_j/2) (1 - g_j) / g_j ] + (s c)^2 / 2
 // - c (y + y_low), since c / h_j = 2 w_j c / g_j, added in double-double in the order written
 // (j ascending), every product exact (TwoProduct) or of a double-double, so that the roundings

@@ -15,12 +15,21 @@
 
 #include <cstdint>
 
+#include "common/bits.h"
+
 namespace qfcdf {
 namespace gchi2 {
 
 const double pi = 3.141592653589793;        // 0x400921FB54442D18
 const double half_pi = 1.5707963267948966;  // 0x3FF921FB54442D18
 const double eps = 0x1p-53;                 // the unit roundoff
+
+// The unit in the last place of a normal double, 2^(e - 52) for 2^e <= |v| < 2^(e+1); 0 for
+// a subnormal or 0.
+inline double ulp_of(double v)
+{
+    return double_of(bits_of(v) & 0x7FF0000000000000u) * 0x1p-52;
+}
 
 // One upper-tail problem, with the arrays of the call's work array it uses.
 struct TailLaw {
@@ -108,14 +117,17 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour);
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound);
 
-// The upper tail P(Q > y) (tail.cpp), as log_scale + log(value): value = P exp(-log_scale)
-// in (0, 1] ordinarily, and error, a bound on |value - P exp(-log_scale)|. The rule is
-// refined until error <= reltol value (with log_form, reltol max(1, |log P|) value / 2, for
-// the log), or as far as the arithmetic allows. nodes counts the nodes evaluated.
+// The upper tail P(Q > y) (tail.cpp), as log(value) + log_scale + log_scale_low (a double-
+// double, |log_scale_low| <= ulp(log_scale)): value of order 1, error a bound on
+// |value - P exp(-S)| and scale_error one on |log_scale + log_scale_low - S|, S the exact log
+// scale. The rule is refined until error / value + scale_error <=
+// reltol (with log_form, reltol max(1, |log P|) / 2, for the log), or as far as the
+// arithmetic allows. nodes counts the nodes evaluated.
 struct TailValue {
-    double log_scale;
+    double log_scale, log_scale_low;
     double value;
     double error;
+    double scale_error;
     std::int64_t nodes;
 };
 

@@ -12,21 +12,23 @@ namespace gchi2 {
 namespace {
 
 // One node: Im F(u) and |F(u)| for
-//   F(u) = exp(D(u)) phi'(u) / (c/mu + phi(u)),
+//   F(u) = exp(D(u)) phi'(u) / (1 + q phi(u)),   q = mu / c
+// (the integrand of the tail's integral divided by q, which goes into its log scale, so that
+// F stays of order 1 however far c is from the pole, as it is for y far beyond the weights),
 // from e^u - 1 accurate relative to itself: below u = 1, (e - 1) + e (u - log e) with
 // e = fl(e^u) (the error of e caught by its logarithm, e - 1 and u - log e exact), within
 // 1.018 eps u e^u / (e^u - 1) + eps/2 <= 2.12 eps; above, e - 1 within 2.11 eps. Then
 // sinh u = (e^u - 1)(1 + 1/e)/2 within 3.9 eps, cosh u - 1 = (e^u - 1)^2 / (2e) within 6.8
 // eps and cosh u = (e + 1/e)/2 within 2.1 eps, so that phi is within 7.3 eps of its real
 // part and 4.4 eps of its imaginary part, as node_exponent takes it, and phi' within 4.4 and
-// 2.6 eps of its parts. extra is added to D's real part (the low part of the vertex's
-// exponent). rounding bounds |Im F computed - Im F| / |F|:
-//   - D within bound (node_exponent) and its real part's sum with extra (half a unit of it);
-//     EXPONENTIAL within 1.014 eps, SINE and COSINE within eps;
-//   - g = phi' / (c/mu + phi): the denominator within (2 eps c/mu + 7.3 eps |Re phi| +
-//     eps/2 |its real part| + 4.4 eps |Im phi|) / |c/mu + phi| of itself (c within 1.5 eps,
-//     a vertex near R), phi' within 4.4 eps, and 6 eps for the quotient's own roundings: g
-//     within 1.42 (4.4 eps + the denominator's) + 6 eps;
+// 2.6 eps of its parts. rounding bounds |Im F computed - Im F| / |F|:
+//   - D within bound (node_exponent); EXPONENTIAL within 1.014 eps, SINE and COSINE within
+//     eps;
+//   - g = phi' / (1 + q phi): q = mu / c within 2 eps (c within 1.5 eps, a vertex near R),
+//     the same q in the log scale, so that F is that of a pole displaced by 2 eps c; the
+//     denominator within (2 eps + 7.8 eps |q Re phi| + eps/2 |its real part| + 4.9 eps
+//     |q Im phi|) / |1 + q phi| of itself, phi' within 4.4 eps, and 6 eps for the quotient's
+//     own roundings: g within 1.42 (4.4 eps + the denominator's) + 6 eps;
 //   - the products and the sum of Im F: 2.5 eps.
 struct Node {
     double im;
@@ -34,8 +36,7 @@ struct Node {
     double rounding;
 };
 
-Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
-          std::int32_t wide)
+Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std::int32_t wide)
 {
     double e;
     EXPONENTIAL(&e, &u);
@@ -57,28 +58,27 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
 
     double re, im, bound;
     node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
-    const double exponent = re + extra;
     double size;
-    EXPONENTIAL(&size, &exponent);
+    EXPONENTIAL(&size, &re);
     double sine, cosine;
     SINE(&sine, &im);
     COSINE(&cosine, &im);
 
-    // g = phi' / (c/mu + phi).
-    const double c_mu = contour.vertex.c / contour.mu;
-    const double den_re = c_mu + phi_re;
-    const double den_im = phi_im;
+    // g = phi' / (1 + q phi).
+    const double q_re = q * phi_re, q_im = q * phi_im;
+    const double den_re = 1.0 + q_re;
+    const double den_im = q_im;
     const double inverse = 1.0 / (den_re * den_re + den_im * den_im);
     const double g_re = (dphi_re * den_re + dphi_im * den_im) * inverse;
     const double g_im = (dphi_im * den_re - dphi_re * den_im) * inverse;
-    const double den_error = (2.0 * eps * c_mu + 7.3 * eps * std::fabs(phi_re) +
-                              0.5 * eps * std::fabs(den_re) + 4.4 * eps * std::fabs(phi_im)) *
+    const double den_error = (2.0 * eps + 7.8 * eps * std::fabs(q_re) +
+                              0.5 * eps * std::fabs(den_re) + 4.9 * eps * std::fabs(q_im)) *
                              (std::fabs(den_re) + std::fabs(den_im)) * inverse;
 
     Node n;
     n.im = size * (sine * g_re + cosine * g_im);
     n.size = size * (std::fabs(g_re) + std::fabs(g_im));
-    n.rounding = 1.01 * (bound + 0.5 * eps * std::fabs(exponent)) + 1.014 * eps + eps +
+    n.rounding = 1.01 * bound + 1.014 * eps + eps +
                  1.42 * (4.4 * eps + den_error) + 6.0 * eps + 2.5 * eps;
     return n;
 }
@@ -103,7 +103,9 @@ struct Sums {
 
 }  // namespace
 
-// P(Q > y) = (1/pi) Int_0^Inf Im F(u) du exp(E), E = K(c) - c y, by the trapezoidal rule
+// P(Q > y) = (1/pi) Int_0^Inf Im F(u) du exp(E + log q), E = K(c) - c y, q = mu / c (node()):
+// the log scale E + log q is kept as a double-double, its low part (E's and the rounding of
+// the sum) left to the callers. By the trapezoidal rule
 //   T_h = h [ Im F(0) / 2 + sum_{n >= 1} Im F(n h) ],
 // first at the step h of the hyperbola (the first pass also finds where the sum ends: at the
 // first node u > 1 after which two consecutive nodes have |F| times the tail estimate below
@@ -121,8 +123,9 @@ struct Sums {
 // Rounding (proven): each node's Im F is within rounding |F| (node()); the double-double sum
 // of n nodes is within (n eps)^2 sum |F| of theirs, its last rounding, the product by the
 // step and the division by pi (pi rounded within eps/4) within 1.5 eps of the result; the
-// sums of |F| and of rounding |F| (positive) are taken 1.01 times; and exp(E) carries E's
-// error bound: within 1.01 E_bound relative. Truncation (an estimate): past the end the
+// sums of |F| and of rounding |F| (positive) are taken 1.01 times. The log scale E + log q
+// carries E's error bound and LOGARITHM's 0.509 ulp of log q (scale_error, in absolute terms,
+// which the callers turn into a relative error of exp(E + log q) or add to log P). Truncation (an estimate): past the end the
 // integrand decays at least geometrically, at the ratio rho of its last two nodes or faster
 // (|F| falls like |z|^(-sum k_j / 2) times exp(-y Re z), |z| like e^u: slowly, rho near 1, for
 // a law of few degrees of freedom near its centre, where y Re z stays small far out), so that
@@ -133,10 +136,14 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
 {
     double E, E_low, E_bound;
     vertex_exponent(law, vertex, E, E_low, E_bound);
-    // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E.
+    // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E; but the
+    // value itself within 2^-10, so that its log is meaningful.
     double goal = reltol;
     if (log_form && -E > 1.0) {
         goal = 0.5 * reltol * -E;
+        if (goal > 0x1p-10) {
+            goal = 0x1p-10;
+        }
     }
 
     double digits;
@@ -147,13 +154,19 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     }
     const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits);
     prepare_terms(law, contour);
+    const double q = contour.mu / vertex.c;
+    double log_q, log_scale, log_scale_low;
+    LOGARITHM(&log_q, &q);
+    two_sum(E, log_q, log_scale, log_scale_low);
+    log_scale_low = log_scale_low + E_low;
+    const double scale_bound = E_bound + 0.509 * ulp_of(log_q) + eps * std::fabs(log_scale_low);
 
     const double h = contour.step;
     const std::int64_t most = 32768;
 
     // The first rule, and the end of the range.
     Sums sums;
-    const Node first = node(law, contour, 0.0, E_low, wide);
+    const Node first = node(law, contour, q, 0.0, wide);
     sums.add(first, 0.5);
     std::int64_t last = 0;
     double last_size = first.size;
@@ -164,9 +177,9 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
         if (u > 300.0) {
             break;  // |u_j phi| below 2^500, so that the squares of node_exponent stay finite
         }
-        const Node f = node(law, contour, u, E_low, wide);
+        const Node f = node(law, contour, q, u, wide);
         sums.add(f, 1.0);
-        const double ratio = f.size / last_size;
+        const double ratio = last_size > 0.0 ? f.size / last_size : 0.0;
         tail = ratio < 1.0 ? ratio / (1.0 - ratio) : HUGE_VAL;
         if (tail < 1.0) {
             tail = 1.0;
@@ -191,26 +204,29 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     for (int level = 1; level <= 3; ++level) {
         step = 0.5 * step;
         for (double u = step; u <= end; u = u + 2.0 * step) {
-            sums.add(node(law, contour, u, E_low, wide), 1.0);
+            sums.add(node(law, contour, q, u, wide), 1.0);
         }
         const double previous = rule;
         rule = step * (sums.hi + sums.lo);
         const double new_estimate = std::fabs(rule - previous);
         const double n = sums.count;
         const double rounding = 1.01 * step * (sums.rounding + n * n * eps * eps * sums.size) +
-                                std::fabs(rule) * (1.5 * eps + 1.01 * E_bound);
+                                1.5 * eps * std::fabs(rule);
         error = new_estimate + rounding + truncation;
-        if (error <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate) ||
-            new_estimate <= rounding) {
+        const double scale_part = 1.01 * scale_bound * std::fabs(rule);
+        if (error + scale_part <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate) ||
+            new_estimate <= rounding + scale_part) {
             break;
         }
         estimate = new_estimate;
     }
 
     TailValue result;
-    result.log_scale = E;
+    result.log_scale = log_scale;
+    result.log_scale_low = log_scale_low;
     result.value = rule / pi;
     result.error = error / pi;
+    result.scale_error = 1.01 * scale_bound;
     result.nodes = static_cast<std::int64_t>(sums.count);
     return result;
 }

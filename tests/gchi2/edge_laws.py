@@ -18,6 +18,8 @@ format of references/exact.txt (read by problems.h's read_exact), written to edg
            and chi2(0.5) + chi2(0.5)/2 by Ruben's (1962) mixture sum_m c_m F_{1+2m}(2x).
   normal   s Z alone (a zero weight, which GCHI2CDF drops), by erfc, down to x = -10^5 s.
   many     10^5 terms of weight 10^-5 with one degree of freedom: 10^-5 chi2(10^5).
+  far      tails far below the smallest double, log P down to -5e299: chi2(1) and
+           5 - chi2(3) beyond 10^17 and 10^300, by the incomplete gamma function.
 
 Each value is computed at 50 and at 90 digits and kept when both agree to 40 digits or more
 (the file's 'digits' column); logP to 40 digits, P to 34. The density columns hold nan.
@@ -131,6 +133,11 @@ def cases():
     for x, tail in ((0.98, 'lower'), (1.02, 'upper'), (0.9, 'lower'), (1.2, 'upper')):
         out.append(('many_1e5_%s%g' % (tail[:2], x), tail, x, 0.0, 0.0, many,
                     lambda x, tail=tail: gamma_tails(100000, x / mp.mpf(1e-5))[tail == 'upper']))
+    for x in (1e17, 1e300):
+        out.append(('far_chi2_1_up%g' % x, 'upper', x, 0.0, 0.0, [one],
+                    lambda x: gamma_tails(1, x)[1]))
+    out.append(('far_chi2_3_neg_lo-1e300', 'lower', -1e300, 0.0, 5.0, [(-1.0, 3.0, 0.0)],
+                lambda x: gamma_tails(3, 5 - x)[1]))
     return out
 
 
