@@ -119,7 +119,7 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     if (digits < 8.0) {
         digits = 8.0;
     }
-    const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits);
+    const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits, 0.0);
     prepare_terms(law, contour);
 
     const double h = contour.step;

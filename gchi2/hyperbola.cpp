@@ -42,11 +42,23 @@ struct Family {
     bool flat;
 };
 // Arms at 44 degrees from the axis, the strip reaching the degenerate hyperbolas beta = 0
-// and pi/2 alike; and arms at 67 degrees, the strip's hyperbolas all steeper than 45.
+// and pi/2 alike; and arms at 67 degrees, the strip's hyperbolas all steeper than 45. A
+// later attempt (tail.cpp) asks for arms nearer the vertical line, at pi/2 - alpha for a
+// given alpha, the strip up to beta = 2 alpha.
 const Family flat_family = {0.8, 0.71735609089952279, 0.69670670934716539,
                             -0.029199522301288815, half_pi, true};
 const Family steep_family = {0.4, 0.38941834230865052, 0.92106099400288510,
                              0.69670670934716539, 0.78539816339744831, false};
+
+
+// The family of arms at pi/2 - alpha, its strip up to beta = 2 alpha.
+Family family_of(double alpha)
+{
+    double cosine;
+    COSINE(&cosine, &alpha);
+    const double sine = sine_of(alpha);
+    return Family{alpha, sine, cosine, (cosine - sine) * (cosine + sine), 2.0 * alpha, false};
+}
 
 // The margin of the strip used in the error estimate: the rule's error is judged on the
 // lines Im u = +-theta d, inside the strip where the integrand stays finite.
@@ -145,15 +157,48 @@ double axis_growth(const TailLaw& law, const Vertex& vertex, const Distances& at
 // integrand is below exp(-digits) of its size at the vertex from about u_end = acosh(1 + X),
 // a X + b X^2 = digits on.
 //
-// The choice: for both families (the flat one only without a normal term) and 13 values of
-// mu a factor sqrt(2) apart around the natural scale 1/|y| (kept within a factor 4 of the
-// law's width 1/sqrt(K'')), the cost u_end (digits + 2 + G) / d with G from the model of D
-// (model_growth); the cheapest is kept, and its h is set from G computed.
+// The choice: for both families (the flat one only without a normal term), or the one of the
+// given alpha, and 13 values of mu a factor sqrt(2) apart around the natural scale
+// 1/|y| (kept within a factor 4 of the law's width 1/sqrt(K'')), the cost
+// u_end (digits + 2 + G) / d with G from the model of D (model_growth); the cheapest is kept,
+// and its h is set from G computed.
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
-                           double digits)
+                           double digits, double steep_alpha)
 {
-    const double delta = law.y < 0.0 ? -1.0 : 1.0;
+    const Family given = family_of(steep_alpha);
     const double c = vertex.c;
+    const double width = 1.0 / std::sqrt(curvature);
+    // The arms go where exp(-z y) decays, delta = sign y; unless it decays too slowly to
+    // matter on the contour and the law's factors alone end the integrand long before exp(-z y)
+    // grows the other way: |F| falls like |z|^(-sum k_j / 2), e^(-u sum k_j / 2), while
+    // |y z| < 1, up to u ~ log(1 / (|y| width)). Then the arms go to the side of fewer degrees
+    // of freedom, whose factors grow less as the arms pass them.
+    double delta = law.y < 0.0 ? -1.0 : 1.0;
+    double positive = 0.0, negative = 0.0;
+    if (std::fabs(law.y) * width <= 1e-3) {
+        for (std::int64_t j = 0; j < law.m; ++j) {
+            const double dof = law.half_k[j] + law.half_lambda[j];
+            if (law.w[j] > 0.0) {
+                positive = positive + dof;
+            } else {
+                negative = negative + dof;
+            }
+        }
+        double reach = HUGE_VAL;  // log(1 / (|y| width))
+        if (law.y != 0.0) {
+            const double yw = std::fabs(law.y) * width;
+            LOGARITHM(&reach, &yw);
+            reach = -reach;
+        }
+        double half_k = 0.0;
+        for (std::int64_t j = 0; j < law.m; ++j) {
+            half_k = half_k + law.half_k[j];
+        }
+        const bool fewer = delta > 0.0 ? positive > 2.0 * negative : negative > 2.0 * positive;
+        if (fewer && law.s == 0.0 && half_k * reach >= 2.0 * (digits + 5.0)) {
+            delta = -delta;
+        }
+    }
     const double to_right = law.R < HUGE_VAL ? (vertex.near ? vertex.t : law.R - c) : HUGE_VAL;
     const double to_left_branch = law.L > -HUGE_VAL ? c - law.L : HUGE_VAL;
     Distances at;
@@ -170,7 +215,6 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
     cumulant_derivatives(law, vertex, slope, curvature_at_c);
     const double slope_delta = slope * delta;
 
-    const double width = 1.0 / std::sqrt(curvature);
     double scale = std::fabs(law.y) > 0.0 ? 1.0 / std::fabs(law.y) : HUGE_VAL;
     if (!(scale <= 4.0 * width)) {
         scale = 4.0 * width;
@@ -183,11 +227,11 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
     best.vertex = vertex;
     best.direction = delta;
     double best_cost = HUGE_VAL;
-    const Family* best_family = &steep_family;
+    const Family* best_family = steep_alpha > 0.0 ? &given : &steep_family;
     best.mu = scale;
     best.strip = 0.05;
-    for (const Family* family : {&flat_family, &steep_family}) {
-        if (family->flat && law.s > 0.0) {
+    for (const Family* family : {&flat_family, &steep_family, &given}) {
+        if ((family == &given) != (steep_alpha > 0.0) || (family->flat && law.s > 0.0)) {
             continue;
         }
         const double alpha = family->alpha;

@@ -105,8 +105,9 @@ struct Hyperbola {
     double growth;     // G, the log of the integrand's growth on the strip's edges
 };
 
+// steep_alpha > 0: the arms at pi/2 - steep_alpha alone (tail.cpp's later attempts).
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
-                           double digits);
+                           double digits, double steep_alpha);
 
 // The integrand's exponent at one node (exponent.cpp):
 //   D = K(c + mu phi) - K(c) - mu phi y,

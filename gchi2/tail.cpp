@@ -131,30 +131,20 @@ struct Sums {
 // a law of few degrees of freedom near its centre, where y Re z stays small far out), so that
 // the nodes past it add at most h |F| rho / (1 - rho); the truncation is twice that (and at
 // least 2 h |F|).
-TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int32_t wide)
-{
-    double E, E_low, E_bound;
-    vertex_exponent(law, vertex, E, E_low, E_bound);
-    // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E; but the
-    // value itself within 2^-10, so that its log is meaningful.
-    double goal = reltol;
-    if (log_form && -E > 1.0) {
-        goal = 0.5 * reltol * -E;
-        if (goal > 0x1p-10) {
-            goal = 0x1p-10;
-        }
-    }
+namespace {
 
-    double digits;
-    LOGARITHM(&digits, &goal);
-    digits = -digits;
-    if (digits < 8.0) {
-        digits = 8.0;
-    }
-    const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits);
+// One attempt on one hyperbola: the tail as TailValue, and the cancellation
+// h sum |F| / |T| of its rule (how much its rounding is magnified).
+struct Attempt {
+    TailValue value;
+    double cancellation;
+};
+
+Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double E_low,
+                  double E_bound, double goal, std::int32_t wide)
+{
     prepare_terms(law, contour);
-    const double q = contour.mu / vertex.c;
+    const double q = contour.mu / contour.vertex.c;
     double log_q, log_scale, log_scale_low;
     LOGARITHM(&log_q, &q);
     two_sum(E, log_q, log_scale, log_scale_low);
@@ -221,14 +211,80 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
         estimate = new_estimate;
     }
 
-    TailValue result;
-    result.log_scale = log_scale;
-    result.log_scale_low = log_scale_low;
-    result.value = rule / pi;
-    result.error = error / pi;
-    result.scale_error = 1.01 * scale_bound;
-    result.nodes = static_cast<std::int64_t>(sums.count);
-    return result;
+    Attempt attempt;
+    attempt.value.log_scale = log_scale;
+    attempt.value.log_scale_low = log_scale_low;
+    attempt.value.value = rule / pi;
+    attempt.value.error = error / pi;
+    attempt.value.scale_error = 1.01 * scale_bound;
+    attempt.value.nodes = static_cast<std::int64_t>(sums.count);
+    attempt.cancellation = step * sums.size / std::fabs(rule);
+    return attempt;
+}
+
+// Whether an attempt meets goal: its error relative to its value and its scale's error.
+bool meets(const TailValue& t, double goal)
+{
+    return t.error + t.scale_error * std::fabs(t.value) <= goal * std::fabs(t.value);
+}
+
+}  // namespace
+
+// The arms of the first hyperbola may pass close to many degrees of freedom ahead, where the
+// integrand grows along them before exp(-z y) ends it: the rule then cancels (h sum |F| far
+// above |T|) and its rounding with it. An attempt that misses the goal with a cancellation
+// above 4 is tried again on arms nearer the vertical line, along which no factor grows: at
+// alpha = min(0.2, 1 / sqrt(D)) from it, D the degrees of freedom (k_j + lambda_j)/2 on the
+// arms' side (the growth on the strip's edge, about D (-log cos 2 alpha), then near 2), and
+// once more at half that alpha; the best attempt is kept.
+TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
+                     bool log_form, std::int32_t wide)
+{
+    double E, E_low, E_bound;
+    vertex_exponent(law, vertex, E, E_low, E_bound);
+    // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E; but the
+    // value itself within 2^-10, so that its log is meaningful.
+    double goal = reltol;
+    if (log_form && -E > 1.0) {
+        goal = 0.5 * reltol * -E;
+        if (goal > 0x1p-10) {
+            goal = 0x1p-10;
+        }
+    }
+
+    double digits;
+    LOGARITHM(&digits, &goal);
+    digits = -digits;
+    if (digits < 8.0) {
+        digits = 8.0;
+    }
+    const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits, 0.0);
+    Attempt best = integrate(law, contour, E, E_low, E_bound, goal, wide);
+    if (meets(best.value, goal) || !(best.cancellation > 4.0)) {
+        return best.value;
+    }
+    double dof = 0.0;
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        if (law.w[j] * contour.direction > 0.0) {
+            dof = dof + law.half_k[j] + law.half_lambda[j];
+        }
+    }
+    double alpha = dof > 25.0 ? 1.0 / std::sqrt(dof) : 0.2;
+    std::int64_t nodes = best.value.nodes;
+    for (int retry = 0; retry < 2; ++retry, alpha = 0.5 * alpha) {
+        const Hyperbola steeper = choose_hyperbola(law, vertex, curvature, digits, alpha);
+        const Attempt next = integrate(law, steeper, E, E_low, E_bound, goal, wide);
+        nodes = nodes + next.value.nodes;
+        if (next.value.error / std::fabs(next.value.value) <
+            best.value.error / std::fabs(best.value.value)) {
+            best = next;
+        }
+        if (meets(best.value, goal) || !(next.cancellation > 4.0)) {
+            break;
+        }
+    }
+    best.value.nodes = nodes;
+    return best.value;
 }
 
 }  // namespace gchi2

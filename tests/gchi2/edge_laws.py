@@ -20,6 +20,10 @@ format of references/exact.txt (read by problems.h's read_exact), written to edg
   many     10^5 terms of weight 10^-5 with one degree of freedom: 10^-5 chi2(10^5).
   far      tails far below the smallest double, log P down to -5e299: chi2(1) and
            5 - chi2(3) beyond 10^17 and 10^300, by the incomplete gamma function.
+  heavy    w chi2(K) - a chi2(2), many degrees of freedom on one side of the contour's arms
+           and the exponential on the other: for t >= 0, P(Q <= t) = F_K(t/w) + e^(t/(2a))
+           (1 + w/a)^(-K/2) Q_K((t/w)(1 + w/a)) (the exponential's tail, averaged over w chi2(K)),
+           deep in the lower tail and at 10^-9 from 0.
 
 Each value is computed at 50 and at 90 digits and kept when both agree to 40 digits or more
 (the file's 'digits' column); logP to 40 digits, P to 34. The density columns hold nan.
@@ -138,6 +142,17 @@ def cases():
                     lambda x: gamma_tails(1, x)[1]))
     out.append(('far_chi2_3_neg_lo-1e300', 'lower', -1e300, 0.0, 5.0, [(-1.0, 3.0, 0.0)],
                 lambda x: gamma_tails(3, 5 - x)[1]))
+
+    def heavy_lower(w, K, a):
+        def value(t):
+            w_, a_ = mp.mpf(w), mp.mpf(a)
+            return (gamma_tails(K, t / w_)[0] + mp.exp(t / (2 * a_)) * (1 + w_ / a_) ** (-mp.mpf(K) / 2) *
+                    gamma_tails(K, (t / w_) * (1 + w_ / a_))[1])
+        return value
+    for w, K, a, t in ((5.0, 200.0, 3.5, 20.0), (1.0, 1000.0, 3.0, 1.0), (1.0, 1e5, 3.0, 1.0),
+                       (1.0, 40.0, 1.0, 1e-9)):
+        out.append(('heavy_%g_%g_%g_lo%g' % (w, K, a, t), 'lower', t, 0.0, 0.0,
+                    [(w, K, 0.0), (-a, 2.0, 0.0)], heavy_lower(w, K, a)))
     return out
 
 
