@@ -133,11 +133,15 @@ struct Sums {
 // least 2 h |F|).
 namespace {
 
-// One attempt on one hyperbola: the tail as TailValue, and the cancellation
-// h sum |F| / |T| of its rule (how much its rounding is magnified).
+// One attempt on one hyperbola: the tail as TailValue, the cancellation h sum |F| / |T| of
+// its rule (how much its rounding is magnified), and whether the estimates (the rules'
+// difference and the truncation) outweigh the proven parts of the error. A contour along
+// which the integrand swells far beyond its size at the vertex (h sum |F| above 2^20 |F(0)|)
+// is no ground for the estimates: such an attempt's error is taken as infinite.
 struct Attempt {
     TailValue value;
     double cancellation;
+    bool estimated;
 };
 
 Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double E_low,
@@ -191,6 +195,7 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     double rule = h * (sums.hi + sums.lo);
     double estimate = HUGE_VAL;
     double error = HUGE_VAL;
+    bool estimated = true;
     for (int level = 1; level <= 3; ++level) {
         step = 0.5 * step;
         for (double u = step; u <= end; u = u + 2.0 * step) {
@@ -204,6 +209,7 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
                                 1.5 * eps * std::fabs(rule);
         error = new_estimate + rounding + truncation;
         const double scale_part = 1.01 * scale_bound * std::fabs(rule);
+        estimated = new_estimate + truncation > rounding + scale_part;
         if (error + scale_part <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate) ||
             new_estimate <= rounding + scale_part) {
             break;
@@ -219,6 +225,11 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     attempt.value.scale_error = 1.01 * scale_bound;
     attempt.value.nodes = static_cast<std::int64_t>(sums.count);
     attempt.cancellation = step * sums.size / std::fabs(rule);
+    attempt.estimated = estimated;
+    if (!(step * sums.size <= 0x1p20 * first.size)) {
+        attempt.value.error = HUGE_VAL;
+        attempt.estimated = true;
+    }
     return attempt;
 }
 
@@ -230,10 +241,12 @@ bool meets(const TailValue& t, double goal)
 
 }  // namespace
 
-// The arms of the first hyperbola may pass close to many degrees of freedom ahead, where the
-// integrand grows along them before exp(-z y) ends it: the rule then cancels (h sum |F| far
-// above |T|) and its rounding with it. An attempt that misses the goal with a cancellation
-// above 4 is tried again on arms nearer the vertical line, along which no factor grows: at
+// The arms of the first hyperbola, or those of the hyperbolas of its strip, may pass close to
+// many degrees of freedom ahead, where the integrand grows along them before exp(-z y) ends
+// it: the rule then cancels (h sum |F| far above |T|) and its rounding with it, or fails to
+// converge. An attempt that misses the goal with a cancellation above 4, or with its error
+// mostly estimated, is tried again on arms nearer the vertical line, along which no factor
+// grows: at
 // alpha = min(0.2, 1 / sqrt(D)) from it, D the degrees of freedom (k_j + lambda_j)/2 on the
 // arms' side (the growth on the strip's edge, about D (-log cos 2 alpha), then near 2), and
 // once more at half that alpha; the best attempt is kept.
@@ -260,7 +273,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     }
     const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits, 0.0);
     Attempt best = integrate(law, contour, E, E_low, E_bound, goal, wide);
-    if (meets(best.value, goal) || !(best.cancellation > 4.0)) {
+    if (meets(best.value, goal) || !(best.cancellation > 4.0 || best.estimated)) {
         return best.value;
     }
     double dof = 0.0;
@@ -279,7 +292,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
             best.value.error / std::fabs(best.value.value)) {
             best = next;
         }
-        if (meets(best.value, goal) || !(next.cancellation > 4.0)) {
+        if (meets(best.value, goal) || !(next.cancellation > 4.0 || next.estimated)) {
             break;
         }
     }
