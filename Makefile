@@ -53,29 +53,7 @@ release: dist
 	$(Q)$(STAGE) --summary '^in dist/' release "packing the release" tools/make-release
 
 show: dist
-	@echo; echo "The typical call, p = qfcdf(3.84, 1, 0.1, 499):"
-	@build/native/examples/typical_call
-	@printf 'native:  '; build/native/host/mexhost build/native/gateway/qfcdf.mexa64 3.84 1 0.1 499
-	@octave-cli --norc --quiet --no-history --no-window-system --eval \
-	  "addpath('dist'); printf('octave:  qfcdf(3.84, 1, 0.1, 499) = %.17g\n', qfcdf(3.84, 1, 0.1, 499))"
-	@set -e; for w in 64 32; do \
-	  run=build/win$$w/bin/wine-run; \
-	  $$run --boot >/dev/null 2>&1; \
-	  printf 'win%s:   ' $$w; \
-	  $$run build/win$$w/bin/mexhost.exe dist/qfcdf.mexw$$w 3.84 1 0.1 499; \
-	  $$run --stop; \
-	done
-	@echo; echo "The upper tail q = gchi2cdf(400, [6 3 1], 'upper'), exactly 5.026130138876498e-16:"
-	@printf 'native:  '; build/native/host/mexhost build/native/mex/gchi2cdf.mexa64 400 6,3,1 "'upper'"
-	@octave-cli --norc --quiet --no-history --no-window-system --eval \
-	  "addpath('dist'); printf('octave:  gchi2cdf(400, [6 3 1], ''upper'') = %.17g\n', gchi2cdf(400, [6 3 1], 'upper'))"
-	@set -e; for w in 64 32; do \
-	  run=build/win$$w/bin/wine-run; \
-	  $$run --boot >/dev/null 2>&1; \
-	  printf 'win%s:   ' $$w; \
-	  $$run build/win$$w/bin/mexhost.exe dist/gchi2cdf.mexw$$w 400 6,3,1 "'upper'"; \
-	  $$run --stop; \
-	done
+	@tools/show-calls
 
 test: $(addprefix test-,$(TEST_PRESETS))
 
@@ -87,9 +65,10 @@ $(TESTS): test-%: build-%
 test-native: release
 
 # The long runs against MPFR of the elementary functions (sine, arctangent, fourth root,
-# cosine, logarithm, log(1 + x), exponential), 10^8 arguments each: the tests labelled long,
-# which the test presets leave out (the arctangent's is registered with QFCDF_LONG_TESTS),
-# and the sine's test program with that count.
+# cosine, logarithm, log(1 + x), exponential), 10^8 arguments each, and GCHI2CDF on the 10^4
+# references of tests/gchi2/references/general-long.txt: the tests labelled long, which the
+# test presets leave out (the arctangent's is registered with QFCDF_LONG_TESTS), and the
+# sine's test program with that count.
 accuracy: deps
 	cmake --preset native -DQFCDF_LONG_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	cmake --build --preset native -j $(JOBS)

@@ -5,6 +5,7 @@
 //
 // independent non-central chi-square variables with k_j > 0 degrees of freedom and
 // non-centrality lambda_j >= 0, Z standard normal, s >= 0. Every argument by address.
+// The method and its error analysis: docs/gchi2cdf.md.
 #ifndef QFCDF_GCHI2_GCHI2CDF_H
 #define QFCDF_GCHI2_GCHI2CDF_H
 
@@ -20,7 +21,7 @@ constexpr std::int32_t GCHI2_TOLERANCE_UNMET = 1; // at least one p[i] misses it
 constexpr std::int32_t GCHI2_NO_MEMORY = 2;       // no work array: nothing written to p or err
 
 // For i = 0 ... *count - 1: p[i] = P(Q <= x[i]) (or the option's form of it) and err[i], a
-// bound on |p[i] - P| (on |log p - log P| with GCHI2_LOG).
+// bound on |p[i] - P| (on |log p - log P| with GCHI2_LOG); err may be null, for no bounds.
 //   w: *m weights (zero weights are dropped);
 //   k: *kcount degrees of freedom, kcount = 1 (the same for every term) or *m;
 //   lambda: *lambdacount non-centralities, 1 or *m;
@@ -28,7 +29,8 @@ constexpr std::int32_t GCHI2_NO_MEMORY = 2;       // no work array: nothing writ
 //   reltol, abstol: the result meets |p - P| <= max(reltol P, abstol) (with GCHI2_LOG,
 //   |log p - log P| <= reltol max(1, |log P|)).
 // The caller checks the parameters (finite; k > 0, lambda >= 0, s >= 0; tolerances in
-// range); NaN in x gives NaN in p, x = -Inf and +Inf give the ends.
+// range); NaN in x gives NaN in p (and in err), x = -Inf and +Inf give the ends (err 0).
+// The work array holds nine doubles a kept term.
 extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
                          const double* x, const std::int64_t* count,
                          const double* w, const std::int32_t* m,

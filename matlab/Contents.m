@@ -5,6 +5,8 @@
 %   qfcdf       - Distribution function of a quadratic form in normal variables.
 %   qfcdfparams - Step and node count of qfcdf for a wanted absolute error.
 %   gchi2cdf    - Generalized chi-square distribution function, in either tail.
+%   gchi2pdf    - Generalized chi-square density.
+%   gchi2inv    - Generalized chi-square quantile, in either tail.
 %
 % p = qfcdf(x, lambda, h, N) returns P(Q <= x) for Q = lambda(1)*Z1^2 + ...
 % + lambda(m)*Zm^2 in independent standard normal variables Z1 ... Zm.
@@ -21,5 +23,12 @@
 %
 %   q = gchi2cdf(400, [6 3 1], 'upper');    % 5.0261e-16, every digit right
 %
-% doc/accuracy.md in this folder derives qfcdf's error bounds; doc/gchi2cdf.md
-% gives gchi2cdf's method and its error analysis.
+% f = gchi2pdf(x, w, k, lambda, s, m) is its density, to the same relative
+% accuracy ('log' for log f), and x = gchi2inv(p, w, k, lambda, s, m) its
+% quantile ('upper' for P(Q > x) = p, 'log' for p given as log p):
+%
+%   t = gchi2inv(1e-6, [1 0.8 0.5 0.2], 'upper');   % 26.6164, P(Q > t) = 1e-6
+%
+% doc/accuracy.md in this folder derives qfcdf's error bounds; doc/gchi2cdf.md,
+% doc/gchi2pdf.md and doc/gchi2inv.md give the gchi2 functions' methods and
+% their error analyses.

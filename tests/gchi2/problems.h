@@ -286,7 +286,8 @@ inline GeneralFile read_general(const std::string& path)
     return file;
 }
 
-// exact.txt: name tail x_bits x logP P logf f digits s offset n (w k lambda)...
+// exact.txt: name tail x_bits x logP P logf f digits s offset n (w k lambda)...; n < 0 (in
+// tests/gchi2/edge_laws.txt) stands for -n copies of the one term that follows.
 inline std::vector<Reference> read_exact(const std::string& path)
 {
     std::ifstream in(path);
@@ -306,14 +307,21 @@ inline std::vector<Reference> read_exact(const std::string& path)
         r.upper = detail::tail(tail);
         r.x = detail::point(bits, decimal);
         detail::values(r, fields);
-        std::size_t n = 0;
+        long long n = 0;
         fields >> r.problem.s >> r.problem.offset >> n;
-        for (std::size_t j = 0; j < n; ++j) {
+        const long long given = n < 0 ? 1 : n;  // n < 0: -n copies of the one term given
+        for (long long j = 0; j < given; ++j) {
             double w = 0.0, k = 0.0, lambda = 0.0;
             fields >> w >> k >> lambda;
             r.problem.w.push_back(w);
             r.problem.k.push_back(k);
             r.problem.lambda.push_back(lambda);
+        }
+        if (n < 0) {
+            const std::size_t copies = static_cast<std::size_t>(-n);
+            r.problem.w.assign(copies, r.problem.w[0]);
+            r.problem.k.assign(copies, r.problem.k[0]);
+            r.problem.lambda.assign(copies, r.problem.lambda[0]);
         }
         if (!fields || n == 0) {
             throw std::runtime_error("malformed line in " + path + ": " + line);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Disassembles the objects of math/ and the kernel with the target's objdump and checks
-the vector code.
+"""Disassembles the objects of math/, the kernel and GCHI2CDF with the target's objdump and
+checks the vector code.
 
   check_avx2_stack.py OBJDUMP OBJECT...
 

@@ -1,0 +1,416 @@
+#include "gchi2cdf.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "calls.h"
+#include "common/binary64.h"
+#include "common/bits.h"
+#include "common/doubledouble.h"
+#include "elementary.h"
+#include "law.h"
+#include "gather.h"
+
+namespace qfcdf {
+namespace gchi2 {
+namespace {
+
+// The binary exponent of a finite non-zero double (of its leading bit, subnormals included).
+int exponent_of(double v)
+{
+    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
+    if (biased != 0) {
+        return biased - 1023;
+    }
+    return exponent_of(v * 0x1p64) - 64;
+}
+
+// 2^n for -1022 <= n <= 1023.
+double power_of_two(int n)
+{
+    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
+}
+
+// The call's terms: the kept weights (non-zero), their k/2 and lambda/2.
+struct Terms {
+    std::int64_t m;
+    const double* w;
+    const double* half_k;
+    const double* half_lambda;
+    bool any_positive, any_negative;
+    double mean;         // sum_j w_j (k_j + lambda_j)
+    int weight_exponent; // of the largest |w_j|
+};
+
+// The tail law of the call's law mirrored by sign (+-1) and scaled by 2^-(e1 + e2), at the
+// point (y + y_low) of the caller's law, into the work array's per-x part.
+TailLaw tail_law(const Terms& terms, double* work, double sign, double scale1, double scale2,
+                 double s, double y, double y_low)
+{
+    TailLaw law;
+    law.m = terms.m;
+    law.half_k = terms.half_k;
+    law.half_lambda = terms.half_lambda;
+    const std::size_t m = static_cast<std::size_t>(terms.m);
+    law.w = work;
+    law.b = work + m;
+    law.u = work + 2 * m;
+    law.v = work + 3 * m;
+    law.scratch = work + 4 * m;
+    law.wmax = 0.0;
+    law.wmin = 0.0;
+    for (std::int64_t j = 0; j < terms.m; ++j) {
+        const double wj = sign * terms.w[j] * scale1 * scale2;
+        law.w[j] = wj;
+        law.b[j] = 0.5 / wj;
+        if (wj > law.wmax) {
+            law.wmax = wj;
+        }
+        if (wj < law.wmin) {
+            law.wmin = wj;
+        }
+    }
+    law.R = law.wmax > 0.0 ? 0.5 / law.wmax : HUGE_VAL;
+    law.L = law.wmin < 0.0 ? 0.5 / law.wmin : -HUGE_VAL;
+    law.s = s * scale1 * scale2;
+    law.y = sign * y * scale1 * scale2;
+    law.y_low = sign * y_low * scale1 * scale2;
+    return law;
+}
+
+// The vertex of an integral whose saddle point is near 0 or on the other side of it: at
+// min(1/sqrt(K''(0)), R/2), a width of the law from the pole at 0 (where exp(K(c) - c y)
+// exceeds its value at the saddle point by a bounded factor), and at most half way to R.
+Vertex vertex_off_pole(const TailLaw& law, double& curvature)
+{
+    double slope;
+    cumulant_derivatives(law, vertex_at(law, 0.0), slope, curvature);
+    double c = 1.0 / std::sqrt(curvature);
+    if (c > 0.5 * law.R) {
+        c = 0.5 * law.R;
+    }
+    const Vertex vertex = vertex_at(law, c);
+    cumulant_derivatives(law, vertex, slope, curvature);
+    return vertex;
+}
+
+// One answer.
+struct Answer {
+    double p;
+    double err;
+    bool met;
+};
+
+Answer exact(double P_lower, bool upper, bool log_form)
+{
+    const double P = upper ? 1.0 - P_lower : P_lower;
+    Answer a;
+    a.p = log_form ? (P == 0.0 ? -HUGE_VAL : 0.0) : P;
+    a.err = 0.0;
+    a.met = true;
+    return a;
+}
+
+// P = value exp(log_scale + log_scale_low) and a bound on |P computed - P|, from the relative
+// errors of value (r = error / value) and of the scale (e^scale_error - 1, below 1.01
+// scale_error for scale_error <= 2^-10) together, (1 + r)(1 + g) - 1, and the roundings:
+// EXPONENTIAL within 1.014 eps, the products within eps, exp(log_scale_low) = 1 +
+// log_scale_low within its square (|log_scale_low| <= 2^-40 where P does not underflow);
+// where log_scale < -700, P = exp(l) (1 + l_low + log_scale_low), l + l_low = log_scale +
+// log value exactly (TwoSum), so that P is rounded once, log value within 1.018 eps of itself. Below 2^-1021 the roundings are absolute: EXPONENTIAL within 0.504
+// units of 2^-1074, a product within half a unit, together below 2^-1073. Where P underflows
+// to 0, its bound is exp of the largest log P can be.
+void probability(const TailValue& t, double& P, double& err)
+{
+    const double value = t.value > 0.0 ? t.value : 0.0;
+    const double relative = value > 0.0 ? t.error / value : HUGE_VAL;
+    double growth = 1.01 * t.scale_error;
+    if (t.scale_error > 0x1p-10) {
+        EXPONENTIAL(&growth, &t.scale_error);
+        growth = 1.01 * growth - 1.0;
+    }
+    double total = relative + growth + relative * growth + 2.5 * eps;
+    const double low = t.log_scale_low;
+    if (value > 0.0 && t.log_scale < -700.0) {
+        double lv, l, l_low;
+        LOGARITHM(&lv, &value);
+        two_sum(t.log_scale, lv, l, l_low);
+        EXPONENTIAL(&P, &l);
+        P = P + P * (l_low + low);
+        total = total + 1.02 * eps * std::fabs(lv);
+    } else {
+        double scale;
+        EXPONENTIAL(&scale, &t.log_scale);
+        P = value * scale;
+        P = P + P * low;
+    }
+    total = total + low * low;
+    err = P * total;
+    if (P < 0x1p-1021) {
+        err = err + 0x1p-1073;
+    }
+    if (P == 0.0 && value + t.error > 0.0) {
+        const double top = value + t.error;
+        double l;
+        LOGARITHM(&l, &top);
+        l = t.log_scale + (t.log_scale_low + l) + t.scale_error + 1e-10;
+        err = 0x1p-1073;
+        if (!(l < -744.5)) {
+            double bound = HUGE_VAL;
+            if (l < 709.0) {
+                EXPONENTIAL(&bound, &l);
+            }
+            err = bound;
+        }
+    }
+    if (!(err >= 0.0)) {
+        err = HUGE_VAL;
+    }
+}
+
+// P (or its complement 1 - P, or either's log), with its error bound, kept within [0, 1]
+// (log p <= 0): clamping only brings p nearer to the true P.
+Answer form(const TailValue& t, bool complement, bool log_form, double reltol, double abstol)
+{
+    Answer a;
+    if (!complement && log_form) {
+        const double value = t.value > 0.0 ? t.value : 0.0;
+        const double relative = value > 0.0 ? t.error / value : HUGE_VAL;
+        if (value > 0.0) {
+            double lv;
+            LOGARITHM(&lv, &value);
+            a.p = t.log_scale + (t.log_scale_low + lv);
+            // |log p - log P| <= -log(1 - r) <= r / (1 - r) for r < 1, the log scale's error,
+            // and the roundings of the logarithm and of the sum.
+            a.err = relative < 1.0 ? relative / (1.0 - relative) : HUGE_VAL;
+            a.err = a.err + t.scale_error + 2.0 * eps * (std::fabs(lv) + std::fabs(t.log_scale));
+        } else {
+            a.p = -HUGE_VAL;
+            a.err = HUGE_VAL;
+        }
+        if (a.p > 0.0) {
+            a.p = 0.0;
+        }
+        const double size = std::fabs(a.p) - a.err;
+        a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
+        return a;
+    }
+    double P, err;
+    probability(t, P, err);
+    if (P > 1.0) {
+        P = 1.0;
+    }
+    if (!complement) {
+        a.p = P;
+        a.err = err;
+        const double size = a.p - a.err;
+        a.met = a.err <= reltol * size || a.err <= abstol;
+        return a;
+    }
+    // 1 - P, P <= 1/2 about.
+    if (log_form) {
+        const double minus = -P;
+        LOGARITHM1P(&a.p, &minus);
+        const double rest = 1.0 - P;
+        a.err = (err < rest ? err / (rest - err) : HUGE_VAL) + 2.0 * eps * std::fabs(a.p);
+        if (P < 0x1p-1021) {
+            a.err = a.err + 0x1p-1074;  // LOGARITHM1P's rounding of a subnormal
+        }
+        const double size = std::fabs(a.p) - a.err;
+        a.met = a.err <= reltol * (size > 1.0 ? size : 1.0);
+    } else {
+        a.p = 1.0 - P;
+        a.err = err + 2.0 * eps * (a.p + P);  // the roundings of P and of 1 - P
+        a.met = a.err <= reltol * (a.p - a.err) || a.err <= abstol;
+    }
+    return a;
+}
+
+// The answer at one x (not NaN).
+Answer at_point(const Terms& terms, double* work, double s, double offset, double x, bool upper,
+                bool log_form, double reltol, double abstol, std::int32_t wide)
+{
+    if (x == -HUGE_VAL) {
+        return exact(0.0, upper, log_form);
+    }
+    if (x == HUGE_VAL) {
+        return exact(1.0, upper, log_form);
+    }
+    double y, y_low;
+    two_sum(x, -offset, y, y_low);
+    if (!(std::fabs(y) < HUGE_VAL)) {
+        return exact(y > 0.0 ? 1.0 : 0.0, upper, log_form);
+    }
+    // Degenerate laws: a point mass at the offset, or all weights of one sign and no normal
+    // term on the far side of it (at x = offset, the limit from the right).
+    if (s == 0.0) {
+        if (terms.m == 0) {
+            return exact(y >= 0.0 ? 1.0 : 0.0, upper, log_form);
+        }
+        if (!terms.any_negative && y <= 0.0) {
+            return exact(0.0, upper, log_form);
+        }
+        if (!terms.any_positive && y >= 0.0) {
+            return exact(1.0, upper, log_form);
+        }
+    }
+
+    // Mirror so that the saddle point lies at c >= 0: the integral is then of the smaller
+    // tail about (exactly so for a symmetric law).
+    const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
+    const bool saddle_side = upper == (sign > 0.0);
+
+    // The scale 2^-e: the largest weight (or s) near 1, unless y is more than 2^200 away
+    // from it, when both share the distance, so that c ~ 1/y and the weights stay in range;
+    // for y beyond the weights, y takes at most 2^450 of it, so that the distance from the
+    // vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
+    // weights then below 2^-574 only where log P < -2^1023).
+    int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
+    if (y != 0.0) {
+        const int ey = exponent_of(y);
+        if (ey - e > 200) {
+            const int half = (ey - e) / 2;
+            e = ey - (half < 450 ? half : 450);
+        } else if (e - ey > 200) {
+            e = (e + ey) / 2;
+        }
+    }
+    const double scale1 = power_of_two(-(e / 2));
+    const double scale2 = power_of_two(-(e - e / 2));
+
+    TailLaw law = tail_law(terms, work, sign, scale1, scale2, s, y, y_low);
+    double curvature;
+    Vertex vertex = saddle_point(law, curvature);
+    {
+        double curvature0;
+        const Vertex floor = vertex_off_pole(law, curvature0);
+        if (!vertex.near && vertex.c < floor.c) {
+            vertex = floor;
+            curvature = curvature0;
+        }
+    }
+    const TailValue v = upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, wide);
+    if (saddle_side) {
+        return form(v, false, log_form, reltol, abstol);
+    }
+    double scale;
+    EXPONENTIAL(&scale, &v.log_scale);
+    if (v.value * scale <= 0.5) {
+        return form(v, true, log_form, reltol, abstol);
+    }
+    // The wanted tail is the larger half's complement: integrate it itself, on the mirror
+    // image, with its vertex a width away from the pole on its side.
+    TailLaw other = tail_law(terms, work, -sign, scale1, scale2, s, y, y_low);
+    Vertex other_vertex = vertex_off_pole(other, curvature);
+    const TailValue w = upper_tail(other, other_vertex, curvature, reltol, log_form, wide);
+    return form(w, false, log_form, reltol, abstol);
+}
+
+}  // namespace
+}  // namespace gchi2
+}  // namespace qfcdf
+
+// The kept terms go to the front of the work array (w, k/2, lambda/2: 3m doubles); each
+// point's tail laws use the rest (6m: their weights, branch points, u, v and two doubles a
+// term of scratch).
+void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* status,
+                                         const double* x, const std::int64_t* count,
+                                         const double* w, const std::int32_t* m,
+                                         const double* k, const std::int32_t* kcount,
+                                         const double* lambda, const std::int32_t* lambdacount,
+                                         const double* s, const double* offset,
+                                         const std::int32_t* options,
+                                         const double* reltol, const double* abstol,
+                                         double* work)
+{
+    using namespace qfcdf::gchi2;
+    const std::int64_t given = *m > 0 ? *m : 0;
+    std::int64_t kept = 0;
+    for (std::int64_t j = 0; j < given; ++j) {
+        kept += w[j] != 0.0 ? 1 : 0;
+    }
+    double* const kept_w = work;
+    double* const half_k = work + kept;
+    double* const half_lambda = work + 2 * kept;
+    Terms terms;
+    terms.m = kept;
+    terms.w = kept_w;
+    terms.half_k = half_k;
+    terms.half_lambda = half_lambda;
+    terms.any_positive = false;
+    terms.any_negative = false;
+    terms.mean = 0.0;
+    double largest = 0.0;
+    std::int64_t i = 0;
+    for (std::int64_t j = 0; j < given; ++j) {
+        if (w[j] == 0.0) {
+            continue;
+        }
+        const double kj = k[*kcount == 1 ? 0 : j];
+        const double lj = lambda[*lambdacount == 1 ? 0 : j];
+        kept_w[i] = w[j];
+        half_k[i] = 0.5 * kj;
+        half_lambda[i] = 0.5 * lj;
+        terms.any_positive = terms.any_positive || w[j] > 0.0;
+        terms.any_negative = terms.any_negative || w[j] < 0.0;
+        terms.mean = terms.mean + w[j] * (kj + lj);
+        if (std::fabs(w[j]) > largest) {
+            largest = std::fabs(w[j]);
+        }
+        ++i;
+    }
+    terms.weight_exponent = kept > 0 ? exponent_of(largest) : 0;
+    // Terms of equal weight as one (gather.cpp), in the points' part of the work array.
+    terms.m = gather_equal_weights(kept_w, half_k, half_lambda, kept, work + 3 * kept);
+
+    // The AVX2 lanes of the terms where the CPU has them, asked at most once per call, and
+    // only for calls of at least 32 terms over all their points: asking takes microseconds
+    // where CPUID traps to a hypervisor (15 us on the benchmark's machine), and AVX2 saves
+    // about 10 ns a term at each of some 60 nodes a point over SSE2. Both give the same bits.
+    std::int32_t wide = 0;
+    if (terms.m >= 4 && static_cast<double>(terms.m) * static_cast<double>(*count) >= 32.0) {
+        CPUHASAVX2(&wide);
+    }
+    const bool upper = (*options & GCHI2_UPPER) != 0;
+    const bool log_form = (*options & GCHI2_LOG) != 0;
+    bool all_met = true;
+    for (std::int64_t n = 0; n < *count; ++n) {
+        if (x[n] != x[n]) {
+            p[n] = x[n];
+            if (err != nullptr) {
+                err[n] = x[n];
+            }
+            continue;
+        }
+        const Answer a = at_point(terms, work + 3 * kept, *s, *offset, x[n], upper, log_form,
+                                  *reltol, *abstol, wide);
+        p[n] = a.p;
+        if (err != nullptr) {
+            err[n] = a.err;
+        }
+        all_met = all_met && a.met;
+    }
+    *status = all_met ? GCHI2_OK : GCHI2_TOLERANCE_UNMET;
+}
+
+extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
+                         const double* x, const std::int64_t* count,
+                         const double* w, const std::int32_t* m,
+                         const double* k, const std::int32_t* kcount,
+                         const double* lambda, const std::int32_t* lambdacount,
+                         const double* s, const double* offset,
+                         const std::int32_t* options,
+                         const double* reltol, const double* abstol)
+{
+    double* const work =
+        static_cast<double*>(std::malloc(qfcdf::gchi2::work_doubles(w, m) * sizeof(double)));
+    if (work == nullptr) {
+        *status = GCHI2_NO_MEMORY;
+        return;
+    }
+    qfcdf::gchi2::distribution_function(p, err, status, x, count, w, m, k, kcount, lambda,
+                                        lambdacount, s, offset, options, reltol, abstol, work);
+    std::free(work);
+}

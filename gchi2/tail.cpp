@@ -1,0 +1,304 @@
+// The upper tail P(Q > y) by the trapezoidal rule on the hyperbola.
+#include <cmath>
+
+#include "common/binary64.h"
+#include "common/doubledouble.h"
+#include "elementary.h"
+#include "law.h"
+
+namespace qfcdf {
+namespace gchi2 {
+
+namespace {
+
+// One node: Im F(u) and |F(u)| for
+//   F(u) = exp(D(u)) phi'(u) / (1 + q phi(u)),   q = mu / c
+// (the integrand of the tail's integral divided by q, which goes into its log scale, so that
+// F stays of order 1 however far c is from the pole, as it is for y far beyond the weights),
+// from e^u - 1 accurate relative to itself: below u = 1, (e - 1) + e (u - log e) with
+// e = fl(e^u) (the error of e caught by its logarithm, e - 1 and u - log e exact), within
+// 1.018 eps u e^u / (e^u - 1) + eps/2 <= 2.12 eps; above, e - 1 within 2.11 eps. Then
+// sinh u = (e^u - 1)(1 + 1/e)/2 within 3.9 eps, cosh u - 1 = (e^u - 1)^2 / (2e) within 6.8
+// eps and cosh u = (e + 1/e)/2 within 2.1 eps, so that phi is within 7.3 eps of its real
+// part and 4.4 eps of its imaginary part, as node_exponent takes it, and phi' within 4.4 and
+// 2.6 eps of its parts. rounding bounds |Im F computed - Im F| / |F|:
+//   - D within bound (node_exponent); EXPONENTIAL within 1.014 eps, SINE and COSINE within
+//     eps;
+//   - g = phi' / (1 + q phi): q = mu / c within 2 eps (c within 1.5 eps, a vertex near R),
+//     the same q in the log scale, so that F is that of a pole displaced by 2 eps c; the
+//     denominator within (2 eps + 7.8 eps |q Re phi| + eps/2 |its real part| + 4.9 eps
+//     |q Im phi|) / |1 + q phi| of itself, phi' within 4.4 eps, and 6 eps for the quotient's
+//     own roundings: g within 1.42 (4.4 eps + the denominator's) + 6 eps;
+//   - the products and the sum of Im F: 2.5 eps.
+struct Node {
+    double im;
+    double size;
+    double rounding;
+};
+
+Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std::int32_t wide)
+{
+    double e;
+    EXPONENTIAL(&e, &u);
+    double e_minus_1 = e - 1.0;
+    if (u < 1.0) {
+        double log_e;
+        LOGARITHM(&log_e, &e);
+        e_minus_1 = e_minus_1 + e * (u - log_e);
+    }
+    const double inverse_e = 1.0 / e;
+    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
+    const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
+    const double cosh_u = 0.5 * (e + inverse_e);
+    const double sa = contour.direction * contour.sin_alpha;
+    const double phi_re = sa * cosh_minus_1;
+    const double phi_im = contour.cos_alpha * sinh_u;
+    const double dphi_re = sa * sinh_u;
+    const double dphi_im = contour.cos_alpha * cosh_u;
+
+    double re, im, bound;
+    node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
+    double size;
+    EXPONENTIAL(&size, &re);
+    double sine, cosine;
+    SINE(&sine, &im);
+    COSINE(&cosine, &im);
+
+    // g = phi' / (1 + q phi).
+    const double q_re = q * phi_re, q_im = q * phi_im;
+    const double den_re = 1.0 + q_re;
+    const double den_im = q_im;
+    const double inverse = 1.0 / (den_re * den_re + den_im * den_im);
+    const double g_re = (dphi_re * den_re + dphi_im * den_im) * inverse;
+    const double g_im = (dphi_im * den_re - dphi_re * den_im) * inverse;
+    const double den_error = (2.0 * eps + 7.8 * eps * std::fabs(q_re) +
+                              0.5 * eps * std::fabs(den_re) + 4.9 * eps * std::fabs(q_im)) *
+                             (std::fabs(den_re) + std::fabs(den_im)) * inverse;
+
+    Node n;
+    n.im = size * (sine * g_re + cosine * g_im);
+    n.size = size * (std::fabs(g_re) + std::fabs(g_im));
+    n.rounding = 1.01 * bound + 1.014 * eps + eps +
+                 1.42 * (4.4 * eps + den_error) + 6.0 * eps + 2.5 * eps;
+    return n;
+}
+
+// Sum and error: a sum of nodes' Im F in double-double (its errors added in a double) and
+// of their |F| and rounding |F|.
+struct Sums {
+    double hi = 0.0, lo = 0.0;
+    double size = 0.0, rounding = 0.0;
+    double count = 0.0;
+    void add(const Node& n, double weight)
+    {
+        double s, e;
+        two_sum(hi, weight * n.im, s, e);
+        hi = s;
+        lo = lo + e;
+        size = size + weight * n.size;
+        rounding = rounding + weight * n.size * n.rounding;
+        count = count + 1.0;
+    }
+};
+
+}  // namespace
+
+// P(Q > y) = (1/pi) Int_0^Inf Im F(u) du exp(E + log q), E = K(c) - c y, q = mu / c (node()):
+// the log scale E + log q is kept as a double-double, its low part (E's and the rounding of
+// the sum) left to the callers. By the trapezoidal rule
+//   T_h = h [ Im F(0) / 2 + sum_{n >= 1} Im F(n h) ],
+// first at the step h of the hyperbola (the first pass also finds where the sum ends: at the
+// first node u > 1 after which two consecutive nodes have |F| times the tail estimate below
+// 10^-3 goal |T| each, or after 32768 nodes or at u = 300),
+// then at h/2, h/4, h/8 on the same range, each rule adding the midpoints of the one before.
+// h has 30 significant bits (choose_hyperbola), so that every node n h / 2^l is exact.
+//
+// The error of T_{h/2} is about the square (relative to T) of that of T_h, so
+// |T_{h/2} - T_h| bounds it with a wide margin wherever the rule has begun to converge (an
+// estimate, not a proof; the tests hold it to its word); the rules stop at the first whose
+// estimate, with the rounding and truncation bounds, meets goal, or whose estimate no longer
+// falls (the arithmetic's limit) or is below the rounding bound (a finer rule would not
+// help).
+//
+// Rounding (proven): each node's Im F is within rounding |F| (node()); the double-double sum
+// of n nodes is within (n eps)^2 sum |F| of theirs, its last rounding, the product by the
+// step and the division by pi (pi rounded within eps/4) within 1.5 eps of the result; the
+// sums of |F| and of rounding |F| (positive) are taken 1.01 times. The log scale E + log q
+// carries E's error bound and LOGARITHM's 0.509 ulp of log q (scale_error, in absolute terms,
+// which the callers turn into a relative error of exp(E + log q) or add to log P). Truncation (an estimate): past the end the
+// integrand decays at least geometrically, at the ratio rho of its last two nodes or faster
+// (|F| falls like |z|^(-sum k_j / 2) times exp(-y Re z), |z| like e^u: slowly, rho near 1, for
+// a law of few degrees of freedom near its centre, where y Re z stays small far out), so that
+// the nodes past it add at most h |F| rho / (1 - rho); the truncation is twice that (and at
+// least 2 h |F|).
+namespace {
+
+// One attempt on one hyperbola: the tail as TailValue, the cancellation h sum |F| / |T| of
+// its rule (how much its rounding is magnified), and whether the estimates (the rules'
+// difference and the truncation) outweigh the proven parts of the error. A contour along
+// which the integrand swells far beyond its size at the vertex (h sum |F| above 2^20 |F(0)|)
+// is no ground for the estimates: such an attempt's error is taken as infinite.
+struct Attempt {
+    TailValue value;
+    double cancellation;
+    bool estimated;
+};
+
+Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double E_low,
+                  double E_bound, double goal, std::int32_t wide)
+{
+    prepare_terms(law, contour);
+    const double q = contour.mu / contour.vertex.c;
+    double log_q, log_scale, log_scale_low;
+    LOGARITHM(&log_q, &q);
+    two_sum(E, log_q, log_scale, log_scale_low);
+    log_scale_low = log_scale_low + E_low;
+    const double scale_bound = E_bound + 0.509 * ulp_of(log_q) + eps * std::fabs(log_scale_low);
+
+    const double h = contour.step;
+    const std::int64_t most = 32768;
+
+    // The first rule, and the end of the range.
+    Sums sums;
+    const Node first = node(law, contour, q, 0.0, wide);
+    sums.add(first, 0.5);
+    std::int64_t last = 0;
+    double last_size = first.size;
+    double tail = HUGE_VAL;  // the estimate of sum_{n > last} |F(n h)| / |F(last h)|
+    int small = 0;
+    for (std::int64_t n = 1; n <= most; ++n) {
+        const double u = static_cast<double>(n) * h;
+        if (u > 300.0) {
+            break;  // |u_j phi| below 2^500, so that the squares of node_exponent stay finite
+        }
+        const Node f = node(law, contour, q, u, wide);
+        sums.add(f, 1.0);
+        const double ratio = last_size > 0.0 ? f.size / last_size : 0.0;
+        tail = ratio < 1.0 ? ratio / (1.0 - ratio) : HUGE_VAL;
+        if (tail < 1.0) {
+            tail = 1.0;
+        }
+        last = n;
+        last_size = f.size;
+        if (u > 1.0 && f.size * tail <= 1e-3 * goal * std::fabs(sums.hi)) {
+            if (++small == 2) {
+                break;
+            }
+        } else {
+            small = 0;
+        }
+    }
+    const double end = static_cast<double>(last) * h;
+    const double truncation = 2.0 * h * last_size * tail;
+
+    double step = h;
+    double rule = h * (sums.hi + sums.lo);
+    double estimate = HUGE_VAL;
+    double error = HUGE_VAL;
+    bool estimated = true;
+    for (int level = 1; level <= 3; ++level) {
+        step = 0.5 * step;
+        for (double u = step; u <= end; u = u + 2.0 * step) {
+            sums.add(node(law, contour, q, u, wide), 1.0);
+        }
+        const double previous = rule;
+        rule = step * (sums.hi + sums.lo);
+        const double new_estimate = std::fabs(rule - previous);
+        const double n = sums.count;
+        const double rounding = 1.01 * step * (sums.rounding + n * n * eps * eps * sums.size) +
+                                1.5 * eps * std::fabs(rule);
+        error = new_estimate + rounding + truncation;
+        const double scale_part = 1.01 * scale_bound * std::fabs(rule);
+        estimated = new_estimate + truncation > rounding + scale_part;
+        if (error + scale_part <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate) ||
+            new_estimate <= rounding + scale_part) {
+            break;
+        }
+        estimate = new_estimate;
+    }
+
+    Attempt attempt;
+    attempt.value.log_scale = log_scale;
+    attempt.value.log_scale_low = log_scale_low;
+    attempt.value.value = rule / pi;
+    attempt.value.error = error / pi;
+    attempt.value.scale_error = 1.01 * scale_bound;
+    attempt.value.nodes = static_cast<std::int64_t>(sums.count);
+    attempt.cancellation = step * sums.size / std::fabs(rule);
+    attempt.estimated = estimated;
+    if (!(step * sums.size <= 0x1p20 * first.size)) {
+        attempt.value.error = HUGE_VAL;
+        attempt.estimated = true;
+    }
+    return attempt;
+}
+
+// Whether an attempt meets goal: its error relative to its value and its scale's error.
+bool meets(const TailValue& t, double goal)
+{
+    return t.error + t.scale_error * std::fabs(t.value) <= goal * std::fabs(t.value);
+}
+
+}  // namespace
+
+// The arms of the first hyperbola, or those of the hyperbolas of its strip, may pass close to
+// many degrees of freedom ahead, where the integrand grows along them before exp(-z y) ends
+// it: the rule then cancels (h sum |F| far above |T|) and its rounding with it, or fails to
+// converge. An attempt that misses the goal with a cancellation above 4, or with its error
+// mostly estimated, is tried again on arms nearer the vertical line, along which no factor
+// grows: at
+// alpha = min(0.2, 1 / sqrt(D)) from it, D the degrees of freedom (k_j + lambda_j)/2 on the
+// arms' side (the growth on the strip's edge, about D (-log cos 2 alpha), then near 2), and
+// once more at half that alpha; the best attempt is kept.
+TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
+                     bool log_form, std::int32_t wide)
+{
+    double E, E_low, E_bound;
+    vertex_exponent(law, vertex, E, E_low, E_bound);
+    // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E; but the
+    // value itself within 2^-10, so that its log is meaningful.
+    double goal = reltol;
+    if (log_form && -E > 1.0) {
+        goal = 0.5 * reltol * -E;
+        if (goal > 0x1p-10) {
+            goal = 0x1p-10;
+        }
+    }
+
+    double digits;
+    LOGARITHM(&digits, &goal);
+    digits = -digits;
+    if (digits < 8.0) {
+        digits = 8.0;
+    }
+    const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits, 0.0);
+    Attempt best = integrate(law, contour, E, E_low, E_bound, goal, wide);
+    if (meets(best.value, goal) || !(best.cancellation > 4.0 || best.estimated)) {
+        return best.value;
+    }
+    double dof = 0.0;
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        if (law.w[j] * contour.direction > 0.0) {
+            dof = dof + law.half_k[j] + law.half_lambda[j];
+        }
+    }
+    double alpha = dof > 25.0 ? 1.0 / std::sqrt(dof) : 0.2;
+    std::int64_t nodes = best.value.nodes;
+    for (int retry = 0; retry < 2; ++retry, alpha = 0.5 * alpha) {
+        const Hyperbola steeper = choose_hyperbola(law, vertex, curvature, digits, alpha);
+        const Attempt next = integrate(law, steeper, E, E_low, E_bound, goal, wide);
+        nodes = nodes + next.value.nodes;
+        if (next.value.error / std::fabs(next.value.value) <
+            best.value.error / std::fabs(best.value.value)) {
+            best = next;
+        }
+        if (meets(best.value, goal) || !(next.cancellation > 4.0 || next.estimated)) {
+            break;
+        }
+    }
+    best.value.nodes = nodes;
+    return best.value;
+}
+
+}  // namespace gchi2
+}  // namespace qfcdf

@@ -1,0 +1,54 @@
+// The law of one call of GCHI2PDF or GCHI2INV: its kept terms, and the tail law (law.h) of
+// that law mirrored and scaled by a power of two, as GCHI2CDF forms it (gchi2cdf.cpp).
+#ifndef QFCDF_GCHI2_TERMS_H
+#define QFCDF_GCHI2_TERMS_H
+
+#include <cstdint>
+
+#include "law.h"
+
+namespace qfcdf {
+namespace gchi2 {
+
+// The call's terms: the non-zero weights, their k/2 and lambda/2.
+struct Terms {
+    std::int64_t m;       // the terms, those of equal weight gathered (gather.h)
+    std::int64_t kept;    // the non-zero weights: the arrays' spacing in work
+    const double* w;
+    const double* half_k;
+    const double* half_lambda;
+    bool any_positive, any_negative;
+    double mean;          // sum_j w_j (k_j + lambda_j)
+    double dof;           // sum_j k_j, the degrees of freedom in all
+    int weight_exponent;  // the binary exponent of the largest |w_j|
+};
+
+// The kept terms, written to the front of work (3 doubles a kept term), those of equal
+// weight gathered as GCHI2CDF gathers them (gather.h), so that a call of
+// distribution_function on the same work array leaves them as they are.
+Terms keep_terms(double* work, const double* w, const std::int32_t* m, const double* k,
+                 const std::int32_t* kcount, const double* lambda,
+                 const std::int32_t* lambdacount);
+
+// The binary exponent of a finite non-zero double (0 for 0), and 2^n for -1022 <= n <= 1023.
+int exponent_of(double v);
+double power_of_two(int n);
+
+// The next double after the finite x towards +Inf (direction > 0) or -Inf (direction < 0).
+double next_double(double x, double direction);
+
+// The exponent e by which a point y of the law (0 when not known) is scaled, 2^-e, as
+// GCHI2CDF scales it: the largest weight (or s) near 1, unless y is more than 2^200 away
+// from it, when both share the distance.
+int frame_exponent(const Terms& terms, double s, double y);
+
+// The law sign (Q - offset) 2^-e as a tail law at the scaled point sign (y + y_low) 2^-e, in
+// the 6 doubles a term of work (after the terms), with law.left the nearest negative
+// weight's branch point (-Inf without one): the density's integrand has no pole at 0.
+TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s, double y,
+                  double y_low);
+
+}  // namespace gchi2
+}  // namespace qfcdf
+
+#endif
