@@ -97,7 +97,9 @@ REFUSED_OPTIONS = [["'lower'"], ["'RelTol'", scalar(1.5)], ["'AbsTol'", scalar(-
                    ["'RelTol'"], ["'log'", "'RelTol'", scalar(0.0)]]
 
 
-def gchi2cdf_calls(count, seed):
+def gchi2cdf_calls(count, seed, function="gchi2cdf"):
+    """Calls of gchi2cdf, or of gchi2pdf (no 'upper') or gchi2inv (probabilities, or their
+    logarithms with 'log', as the first input) on the same laws."""
     rng = random.Random(seed)
 
     def dof():
@@ -124,7 +126,14 @@ def gchi2cdf_calls(count, seed):
         mean = sum(w * degrees[min(i, len(degrees) - 1)] for i, w in enumerate(weights))
         spread = math.sqrt(2.0 * sum(w * w for w in weights) + (s[0] if s else 0.0) ** 2) or 1.0
 
+        options = rng.sample(["upper", "log", "RelTol", "AbsTol"], rng.randint(0, 3))
+        if function == "gchi2pdf" and "upper" in options:
+            options.remove("upper")
+
         def point():
+            if function == "gchi2inv":
+                p = rng.choice([rng.random(), 10.0 ** rng.uniform(-300, 0), 0.0, 1.0, math.nan])
+                return math.log(p) if "log" in options and p > 0.0 else p
             kind = rng.random()
             if kind < 0.55:
                 return mean + spread * rng.uniform(-3.0, 3.0)
@@ -145,7 +154,7 @@ def gchi2cdf_calls(count, seed):
             positional.pop()
         inputs = ["0x0:" if v is None else v for v in positional]
 
-        for option in rng.sample(["upper", "log", "RelTol", "AbsTol"], rng.randint(0, 3)):
+        for option in options:
             if option in ("upper", "log"):
                 inputs.append("'%s'" % rng.choice([option, option.upper(), option.capitalize()]))
             elif option == "RelTol":
@@ -191,7 +200,9 @@ def qfcdfparams_calls(count, seed):
 
 
 TABLES = {"qfcdf": lambda: qfcdf_calls(400, 10), "gchi2cdf": lambda: gchi2cdf_calls(300, 11),
-          "qfcdfparams": lambda: qfcdfparams_calls(300, 12)}
+          "qfcdfparams": lambda: qfcdfparams_calls(300, 12),
+          "gchi2pdf": lambda: gchi2cdf_calls(200, 13, "gchi2pdf"),
+          "gchi2inv": lambda: gchi2cdf_calls(100, 14, "gchi2inv")}
 
 
 def run(command, **kwargs):

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "gchi2cdf.h"
+#include "gchi2inv.h"
+#include "gchi2pdf.h"
 #include "qfcdfparams.h"
 #include "imhofcdf.h"
 #include "mexhost.h"
@@ -151,18 +153,22 @@ Calls callsOf(const std::string& name)
         const std::int32_t n = 500, m = 1;
         IMHOFCDF(&calls.expected, &x, &lambda, &h, &n, &m);
         calls.refusedWith = 3;
-    } else if (name == "gchi2cdf") {
-        for (const double v : {3.84, 1.0}) {
+    } else if (name == "gchi2cdf" || name == "gchi2pdf" || name == "gchi2inv") {
+        // The law of chi-square(1), at 3.84 (the quantile at 0.95).
+        const double x = name == "gchi2inv" ? 0.95 : 3.84;
+        for (const double v : {x, 1.0}) {
             calls.inputs.push_back(standin::scalar(v));
         }
-        const double x = 3.84, w = 1.0, k = 1.0, lambda = 0.0, s = 0.0, offset = 0.0;
+        const double w = 1.0, k = 1.0, lambda = 0.0, s = 0.0, offset = 0.0;
         const double reltol = 1e-12, abstol = 0.0;
         const std::int64_t count = 1;
         const std::int32_t m = 1, kcount = 1, lambdacount = 1, options = 0;
         double err = 0.0;
         std::int32_t status = GCHI2_OK;
-        GCHI2CDF(&calls.expected, &err, &status, &x, &count, &w, &m, &k, &kcount, &lambda,
-                 &lambdacount, &s, &offset, &options, &reltol, &abstol);
+        const auto routine = name == "gchi2cdf" ? GCHI2CDF : name == "gchi2pdf" ? GCHI2PDF
+                                                                                : GCHI2INV;
+        routine(&calls.expected, &err, &status, &x, &count, &w, &m, &k, &kcount, &lambda,
+                &lambdacount, &s, &offset, &options, &reltol, &abstol);
         calls.refusedWith = 1;
     } else if (name == "qfcdfparams") {
         for (const double v : {3.84, 1.0, 1e-6}) {

@@ -1,7 +1,7 @@
 function failures = octave_reload(mexdir, name, cycles)
 %OCTAVE_RELOAD A .mex cleared and called again, many times in one Octave session.
 %   FAILURES = OCTAVE_RELOAD(MEXDIR, NAME, CYCLES) puts MEXDIR (NAME.mex beside NAME.m, NAME
-%   qfcdf, gchi2cdf or qfcdfparams) first on the path, then CYCLES times: clear NAME, which unloads the
+%   one of our functions) first on the path, then CYCLES times: clear NAME, which unloads the
 %   library, and call it again for an answer and for an error (too few inputs). Every answer
 %   must have the bits of the first, every error the identifier NAME:nargin, and the library
 %   must be unmapped after each clear. After a few cycles to settle, the resident memory of
@@ -16,8 +16,10 @@ function failures = octave_reload(mexdir, name, cycles)
   switch name
     case 'qfcdf'
       typical = {3.84, 1, 0.1, 499};
-    case 'gchi2cdf'
+    case {'gchi2cdf', 'gchi2pdf'}
       typical = {3.84, 1};
+    case 'gchi2inv'
+      typical = {0.95, 1};
     case 'qfcdfparams'
       typical = {3.84, 1, 1e-6};
     otherwise

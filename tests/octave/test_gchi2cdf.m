@@ -168,7 +168,11 @@ function bad = test_examples(mexdir, stub)
     value = eval(name{1});
     [mantissa, exponent] = strtok(lower(shown), 'e');
     decimals = numel(mantissa) - find([mantissa '.'] == '.', 1);
-    tolerance = 0.5 * 10^(str2double(['0' exponent(2:end)]) - decimals);
+    power = 0;
+    if numel(exponent) > 1
+      power = str2double(exponent(2:end));
+    end
+    tolerance = 0.5 * 10^(power - decimals);
     bad = bad + check(abs(value - str2double(shown)) <= tolerance, '"%s": %s = %.17g', ...
                       strtrim(code), name{1}, value);
   end
