@@ -211,11 +211,13 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     slope_im = slope_im + 2.0 * quadratic * phi_im;
     slope_size = slope_size + 2.0 * quadratic * phi_size;
     const double slope = std::fabs(slope_re) + std::fabs(slope_im) + 4.0 * eps * slope_size;
-    rounding = rounding + 1.42 * slope * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
+    rounding = rounding +
+               1.42 * slope * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
     re = re_sum + re_error;
     im = im_sum + im_error;
     const double n = static_cast<double>(m) + 4.0;
-    bound = 1.01 * (rounding + n * n * eps * eps * sizes + 0.5 * eps * (std::fabs(re) + std::fabs(im)));
+    bound = 1.01 * (rounding + n * n * eps * eps * sizes +
+                    0.5 * eps * (std::fabs(re) + std::fabs(im)));
 }
 
 }  // namespace gchi2

@@ -119,9 +119,10 @@ Answer exact(double P_lower, bool upper, bool log_form)
 // EXPONENTIAL within 1.014 eps, the products within eps, exp(log_scale_low) = 1 +
 // log_scale_low within its square (|log_scale_low| <= 2^-40 where P does not underflow);
 // where log_scale < -700, P = exp(l) (1 + l_low + log_scale_low), l + l_low = log_scale +
-// log value exactly (TwoSum), so that P is rounded once, log value within 1.018 eps of itself. Below 2^-1021 the roundings are absolute: EXPONENTIAL within 0.504
-// units of 2^-1074, a product within half a unit, together below 2^-1073. Where P underflows
-// to 0, its bound is exp of the largest log P can be.
+// log value exactly (TwoSum), so that P is rounded once, log value within 1.018 eps of
+// itself. Below 2^-1021 the roundings are absolute: EXPONENTIAL within 0.504 units of
+// 2^-1074, a product within half a unit, together below 2^-1073. Where P underflows to 0,
+// its bound is exp of the largest log P can be.
 void probability(const TailValue& t, double& P, double& err)
 {
     const double value = t.value > 0.0 ? t.value : 0.0;

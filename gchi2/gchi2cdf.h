@@ -21,7 +21,8 @@ constexpr std::int32_t GCHI2_TOLERANCE_UNMET = 1; // at least one p[i] misses it
 constexpr std::int32_t GCHI2_NO_MEMORY = 2;       // no work array: nothing written to p or err
 
 // For i = 0 ... *count - 1: p[i] = P(Q <= x[i]) (or the option's form of it) and err[i], a
-// bound on |p[i] - P| (on |log p - log P| with GCHI2_LOG); err may be null, for no bounds.
+// bound on |p[i] - P| (on |log p - log P| with GCHI2_LOG: its rounding parts proven, its
+// quadrature parts estimated, docs/gchi2cdf.md); err may be null, for no bounds.
 //   w: *m weights (zero weights are dropped);
 //   k: *kcount degrees of freedom, kcount = 1 (the same for every term) or *m;
 //   lambda: *lambdacount non-centralities, 1 or *m;

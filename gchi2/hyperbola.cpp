@@ -146,8 +146,8 @@ double axis_growth(const TailLaw& law, const Vertex& vertex, const Distances& at
 // degrees pass close to the branch points ahead and let a law near Gaussian grow along them;
 // for one term with k degrees of freedom the growth on the edge beta = alpha + theta d of the
 // flat family is measured at about k/2 = K''(c) A^2, so for the flat family G adds
-// K''(c) A_K^2, A_K the distance to K's nearest branch point, and the pole's factor where the
-// arms pass close to it.
+// K''(c) A_K^2, A_K the distance to K's nearest branch point ahead (+Inf without one, which
+// leaves the flat family out).
 //
 // The end. Along the contour, the exponent's real part falls like -a X - b X^2 with
 // X = cosh u - 1,

@@ -53,9 +53,11 @@ struct TailLaw {
     double left = 0.0;
 };
 
-// A point c of (0, R). Near R (t <= R/2), t = R - c is kept exactly and c = R - t rounded,
-// so that 1 - 2 wmax c = 2 wmax t keeps its relative accuracy however close c is to R;
-// elsewhere c is exact and t unused.
+// A point c of (0, R). Near R (t <= R/2) the vertex is c = R* - t, R* = 1/(2 wmax) the exact
+// branch point (R its rounding), t kept exactly and c holding R - t rounded (within 1.5 eps
+// of the vertex), so that 1 - 2 wmax c = 2 wmax t keeps its relative accuracy however close
+// c is to R (exact_vertex gives the vertex as a double-double); elsewhere c is exact and t
+// unused.
 struct Vertex {
     double c;
     double t;

@@ -125,8 +125,9 @@ struct Sums {
 // step and the division by pi (pi rounded within eps/4) within 1.5 eps of the result; the
 // sums of |F| and of rounding |F| (positive) are taken 1.01 times. The log scale E + log q
 // carries E's error bound and LOGARITHM's 0.509 ulp of log q (scale_error, in absolute terms,
-// which the callers turn into a relative error of exp(E + log q) or add to log P). Truncation (an estimate): past the end the
-// integrand decays at least geometrically, at the ratio rho of its last two nodes or faster
+// which the callers turn into a relative error of exp(E + log q) or add to log P).
+// Truncation (an estimate): past the end the integrand decays at least geometrically, at the
+// ratio rho of its last two nodes or faster
 // (|F| falls like |z|^(-sum k_j / 2) times exp(-y Re z), |z| like e^u: slowly, rho near 1, for
 // a law of few degrees of freedom near its centre, where y Re z stays small far out), so that
 // the nodes past it add at most h |F| rho / (1 - rho); the truncation is twice that (and at

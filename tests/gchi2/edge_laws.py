@@ -146,8 +146,9 @@ def cases():
     def heavy_lower(w, K, a):
         def value(t):
             w_, a_ = mp.mpf(w), mp.mpf(a)
-            return (gamma_tails(K, t / w_)[0] + mp.exp(t / (2 * a_)) * (1 + w_ / a_) ** (-mp.mpf(K) / 2) *
-                    gamma_tails(K, (t / w_) * (1 + w_ / a_))[1])
+            tilt = mp.exp(t / (2 * a_)) * (1 + w_ / a_) ** (-mp.mpf(K) / 2)
+            return (gamma_tails(K, t / w_)[0] +
+                    tilt * gamma_tails(K, (t / w_) * (1 + w_ / a_))[1])
         return value
     for w, K, a, t in ((5.0, 200.0, 3.5, 20.0), (1.0, 1000.0, 3.0, 1.0), (1.0, 1e5, 3.0, 1.0),
                        (1.0, 40.0, 1.0, 1e-9)):
@@ -183,8 +184,8 @@ def main():
         else:
             n, term = len(terms), terms
         fields = [name, tail, bits(x), repr(x), mp.nstr(logP, 40, min_fixed=0, max_fixed=0),
-                  mp.nstr(P, 34, min_fixed=0, max_fixed=0), 'nan', 'nan', '%.1f' % min(digits, 50.0),
-                  repr(s), repr(offset), str(n)]
+                  mp.nstr(P, 34, min_fixed=0, max_fixed=0), 'nan', 'nan',
+                  '%.1f' % min(digits, 50.0), repr(s), repr(offset), str(n)]
         for w, k, lam in term:
             fields += [repr(w), repr(k), repr(lam)]
         print(' '.join(fields))

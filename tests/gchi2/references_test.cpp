@@ -6,9 +6,9 @@
 //   gchi2_references FILE...
 //
 // Each reference gives P, one tail of its law at its point x (the names of exact.txt and
-// edge_laws.txt and the general files' indices in the messages). GCHI2CDF is called at the default tolerances
-// (reltol 1e-12, abstol 0) in four forms: that tail and the other, 1 - P, each as p and as
-// log p. Each answer must hold
+// edge_laws.txt and the general files' indices in the messages). GCHI2CDF is called at the
+// default tolerances (reltol 1e-12, abstol 0) in four forms: that tail and the other, 1 - P,
+// each as p and as log p. Each answer must hold
 //   p:      |p - P| <= 1e-12 P, err >= |p - P|, status OK, 0 <= p <= 1, where P is a normal
 //           double; below that (and P = 0 in binary64) only err >= |p - P| and 0 <= p <= 1;
 //   log p:  |log p - log P| <= 1e-12 max(1, |log P|), err >= that error, status OK, log p <= 0.
@@ -133,9 +133,9 @@ std::string check(const gchi2refs::Reference& r, const Form& form, Worst& worst)
         worst.ratio_at = r.name;
     }
     if (!failed.empty()) {
-        std::snprintf(text, sizeof text, "%s %s (%s tail, log P %.17g, x = %.17g): %.17g, err %.3g:",
-                      r.name.c_str(), form.name, r.upper ? "upper" : "lower", r.logP, r.x, a.p,
-                      a.err);
+        std::snprintf(text, sizeof text,
+                      "%s %s (%s tail, log P %.17g, x = %.17g): %.17g, err %.3g:", r.name.c_str(),
+                      form.name, r.upper ? "upper" : "lower", r.logP, r.x, a.p, a.err);
         failed = text + failed;
     }
     return failed;
