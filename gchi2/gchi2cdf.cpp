@@ -9,6 +9,7 @@
 #include "common/binary64.h"
 #include "common/bits.h"
 #include "common/doubledouble.h"
+#include "common/squareroot.h"
 #include "elementary.h"
 #include "law.h"
 #include "gather.h"
@@ -87,7 +88,7 @@ Vertex vertex_off_pole(const TailLaw& law, double& curvature)
 {
     double slope;
     cumulant_derivatives(law, vertex_at(law, 0.0), slope, curvature);
-    double c = 1.0 / std::sqrt(curvature);
+    double c = 1.0 / qfcdf::square_root(curvature);
     if (c > 0.5 * law.R) {
         c = 0.5 * law.R;
     }

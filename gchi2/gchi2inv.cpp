@@ -6,6 +6,7 @@
 
 #include "calls.h"
 #include "common/binary64.h"
+#include "common/squareroot.h"
 #include "density.h"
 #include "elementary.h"
 #include "start.h"
@@ -182,13 +183,13 @@ Answer solve_tail(const Call& call, bool tail_upper, double log_q, double rho)
             da = da > std::fabs(nearest) ? da : std::fabs(nearest);
             db = db > std::fabs(nearest) ? db : std::fabs(nearest);
             const double low = da < db ? da : db, high = da < db ? db : da;
-            const double distance = high > 4.0 * low ? std::sqrt(low) * std::sqrt(high)
+            const double distance = high > 4.0 * low ? qfcdf::square_root(low) * qfcdf::square_root(high)
                                                      : 0.5 * low + 0.5 * high;
             mid = m + inward * distance;
         } else if (a.x > 0.0 && b.x > 4.0 * a.x) {
-            mid = std::sqrt(a.x) * std::sqrt(b.x);
+            mid = qfcdf::square_root(a.x) * qfcdf::square_root(b.x);
         } else if (b.x < 0.0 && a.x < 4.0 * b.x) {
-            mid = -std::sqrt(-a.x) * std::sqrt(-b.x);
+            mid = -qfcdf::square_root(-a.x) * qfcdf::square_root(-b.x);
         } else {
             mid = 0.5 * a.x + 0.5 * b.x;
         }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "common/binary64.h"
+#include "common/squareroot.h"
 #include "elementary.h"
 #include "law.h"
 
@@ -14,7 +15,7 @@ namespace {
 // asin x = atan(x / sqrt((1 - x)(1 + x))), for |x| < 1.
 double arcsine(double x)
 {
-    const double t = x / std::sqrt((1.0 - x) * (1.0 + x));
+    const double t = x / qfcdf::square_root((1.0 - x) * (1.0 + x));
     double a;
     ARCTANGENT(&a, &t);
     return a;
@@ -167,7 +168,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
 {
     const Family given = family_of(steep_alpha);
     const double c = vertex.c;
-    const double width = 1.0 / std::sqrt(curvature);
+    const double width = 1.0 / qfcdf::square_root(curvature);
     // The arms go where exp(-z y) decays, delta = sign y; unless it decays too slowly to
     // matter on the contour and the law's factors alone end the integrand long before exp(-z y)
     // grows the other way: |F| falls like |z|^(-sum k_j / 2), e^(-u sum k_j / 2), while
@@ -237,7 +238,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         const double alpha = family->alpha;
         const double sin_alpha = family->sin_alpha;
         const double s2_model = law.s > 0.0 ? law.s * law.s : (family->flat ? 0.0 : curvature);
-        const double s_model = std::sqrt(s2_model);
+        const double s_model = qfcdf::square_root(s2_model);
         double mu = scale * 0.125;
         for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
             const double up_sin = sin_alpha + at.ahead / mu;
@@ -272,7 +273,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             const double b = 0.5 * sm * sm * family->cos_2alpha;
             double X;
             if (b > 0.0) {
-                X = 2.0 * digits / (a + std::sqrt(a * a + 4.0 * b * digits));
+                X = 2.0 * digits / (a + qfcdf::square_root(a * a + 4.0 * b * digits));
             } else if (a > 0.0) {
                 X = digits / a;
             } else {
@@ -280,7 +281,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             }
             double u_end = 60.0;  // the weights' algebraic decay alone; the sums find the end
             if (X < 0x1p60) {
-                u_end = log1p_of(X + std::sqrt(X * (X + 2.0)));
+                u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
             }
             const double cost = u_end * (digits + 2.0 + G) / d;
             if (cost < best_cost) {

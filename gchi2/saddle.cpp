@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "common/binary64.h"
+#include "common/squareroot.h"
 #include "law.h"
 
 namespace qfcdf {
@@ -58,7 +59,7 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
         }
     } else {
         q_low = 0.0;
-        double q = 1.0 / std::sqrt(curvature);
+        double q = 1.0 / qfcdf::square_root(curvature);
         if (!(q > 0x1p-1000)) {
             q = 0x1p-1000;  // K''(0) beyond range: a law far wider than the point's distance
         }
@@ -81,7 +82,7 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
     const double direction = finite ? -1.0 : 1.0;  // dq/dc
     double q = q_high;
     for (int iteration = 0; iteration < 200; ++iteration) {
-        if (std::fabs(slope) <= 0.05 * std::sqrt(curvature)) {
+        if (std::fabs(slope) <= 0.05 * qfcdf::square_root(curvature)) {
             break;
         }
         double next = q - direction * slope / curvature;
@@ -89,7 +90,7 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
         const double upper = q_low < q_high ? q_high : q_low;
         if (!(next > lower && next < upper)) {
             if (lower > 0.0 && upper > 4.0 * lower) {
-                next = std::sqrt(lower) * std::sqrt(upper);
+                next = qfcdf::square_root(lower) * qfcdf::square_root(upper);
             } else {
                 next = 0.5 * (lower + upper);
             }

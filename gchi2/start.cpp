@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/binary64.h"
+#include "common/squareroot.h"
 #include "elementary.h"
 #include "law.h"
 #include "terms.h"
@@ -89,16 +90,16 @@ struct Value {
 // dy/dc = K''), which is all a Newton step needs.
 Value lugannani_rice(const Point& p, double c, double skewness, double target)
 {
-    const double w = std::sqrt(-2.0 * p.E);
+    const double w = qfcdf::square_root(-2.0 * p.E);
     const double correction =
-        w < 1e-3 ? -skewness / 6.0 : 1.0 / (c * std::sqrt(p.curvature)) - 1.0 / w;
+        w < 1e-3 ? -skewness / 6.0 : 1.0 / (c * qfcdf::square_root(p.curvature)) - 1.0 / w;
     const double M = mills_ratio(w) + correction;
     if (!(M > 0.0)) {
         return Value{-HUGE_VAL, -HUGE_VAL};
     }
     double log_M;
     LOGARITHM(&log_M, &M);
-    return Value{-0.5 * w * w - log_sqrt_two_pi + log_M - target, -std::sqrt(p.curvature) / M};
+    return Value{-0.5 * w * w - log_sqrt_two_pi + log_M - target, -qfcdf::square_root(p.curvature) / M};
 }
 
 // Chernoff's exponent against the target: h = E - target, dE/dc = -c K''(c).
@@ -158,7 +159,7 @@ Root solve(TailLaw& law, H h)
     } else {
         evaluate(0.0);
         q_low = 0.0;
-        double q = 1.0 / std::sqrt(root.point.curvature);
+        double q = 1.0 / qfcdf::square_root(root.point.curvature);
         double factor = 4.0;
         for (;;) {
             evaluate(q);
@@ -188,7 +189,7 @@ Root solve(TailLaw& law, H h)
         const double upper = q_low < q_high ? q_high : q_low;
         if (!(next > lower && next < upper)) {
             if (lower > 0.0 && upper > 4.0 * lower) {
-                next = std::sqrt(lower) * std::sqrt(upper);
+                next = qfcdf::square_root(lower) * qfcdf::square_root(upper);
             } else {
                 next = 0.5 * (lower + upper);
             }
@@ -232,8 +233,8 @@ Moments moments_of(const Terms& terms, double s)
         k3 = k3 + 16.0 * w * w * w * (terms.half_k[j] + 3.0 * terms.half_lambda[j]);
     }
     Moments moments;
-    moments.spread = std::sqrt(k2) * power_of_two(e / 2) * power_of_two(e - e / 2);
-    moments.skewness = k2 > 0.0 ? k3 / (k2 * std::sqrt(k2)) : 0.0;
+    moments.spread = qfcdf::square_root(k2) * power_of_two(e / 2) * power_of_two(e - e / 2);
+    moments.skewness = k2 > 0.0 ? k3 / (k2 * qfcdf::square_root(k2)) : 0.0;
     return moments;
 }
 

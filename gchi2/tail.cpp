@@ -3,6 +3,7 @@
 
 #include "common/binary64.h"
 #include "common/doubledouble.h"
+#include "common/squareroot.h"
 #include "elementary.h"
 #include "law.h"
 
@@ -283,7 +284,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
             dof = dof + law.half_k[j] + law.half_lambda[j];
         }
     }
-    double alpha = dof > 25.0 ? 1.0 / std::sqrt(dof) : 0.2;
+    double alpha = dof > 25.0 ? 1.0 / qfcdf::square_root(dof) : 0.2;
     std::int64_t nodes = best.value.nodes;
     for (int retry = 0; retry < 2; ++retry, alpha = 0.5 * alpha) {
         const Hyperbola steeper = choose_hyperbola(law, vertex, curvature, digits, alpha);
