@@ -113,6 +113,11 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     double E, E_low, E_bound;
     vertex_exponent(law, vertex, E, E_low, E_bound);
 
+    // A goal below 2^-60 (a reltol of 0) is taken as 2^-60, as the tail's: no rule does
+    // better than binary64 does, and the step stays finite.
+    if (!(goal >= 0x1p-60)) {
+        goal = 0x1p-60;
+    }
     double digits;
     LOGARITHM(&digits, &goal);
     digits = -digits;

@@ -267,6 +267,11 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
         }
     }
 
+    // No rule does better than binary64 does: a goal below 2^-60 (a reltol of 0, which
+    // leaves the tolerance to AbsTol) is taken as 2^-60, so that the step stays finite.
+    if (!(goal >= 0x1p-60)) {
+        goal = 0x1p-60;
+    }
     double digits;
     LOGARITHM(&digits, &goal);
     digits = -digits;

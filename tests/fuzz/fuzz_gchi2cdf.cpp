@@ -10,8 +10,7 @@
 //     called directly gives for the law and options the inputs describe (defaults for what
 //     is left out or given as [], a scalar k or lambda for every term); no other slot
 //     filled; the warning gchi2cdf:accuracy once exactly when GCHI2CDF says a tolerance is
-//     unmet and err is not asked for, and no warning otherwise. With the real routine
-//     (not while gchi2/stub_gchi2cdf.cpp stands in for it) p is also in [0, 1] or NaN (at
+//     unmet and err is not asked for, and no warning otherwise; p is in [0, 1] or NaN (at
 //     most 0 or NaN with 'log') and err is at least 0 or NaN;
 //   - a gchi2cdf: error: its identifier is one the inputs call for (or gchi2cdf:outOfMemory
 //     exactly when GCHI2CDF called directly says so), its message is a text that leaves the
@@ -361,7 +360,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CHECK(std::strcmp(warning.id, "gchi2cdf:accuracy") == 0, "warned %s", warning.id);
                 checkMessage(warning);
             }
-#if !QFCDF_GCHI2_STUB
             const bool logarithm = (reading.options & GCHI2_LOG) != 0;
             for (std::size_t i = 0; i < want.p.size(); ++i) {
                 const double p = want.p[i];
@@ -370,7 +368,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 CHECK(nlhs < 2 || want.err[i] != want.err[i] || want.err[i] >= 0.0,
                       "err(%zu) = %.17g", i + 1, want.err[i]);
             }
-#endif
         } else {
             const mexsError& error = call.error();
             const bool noMemory = want.status == GCHI2_NO_MEMORY &&

@@ -1,17 +1,15 @@
-function failures = test_gchi2cdf(mexdir, stub)
+function failures = test_gchi2cdf(mexdir)
 %TEST_GCHI2CDF Tests of gchi2cdf.mex in a running Octave; returns the number of failures.
-%   TEST_GCHI2CDF(MEXDIR, STUB) puts MEXDIR, which holds gchi2cdf.mex and gchi2cdf.m side by
-%   side as an installed copy does, first on the path and runs every test below. STUB is
-%   true while a stand-in routine (p = x) is built in place of GCHI2CDF: the values are then
-%   not checked, and a point below -1e300 is how the stand-in says it has no memory.
+%   TEST_GCHI2CDF(MEXDIR) puts MEXDIR, which holds gchi2cdf.mex and gchi2cdf.m side by side
+%   as an installed copy does, first on the path and runs every test below.
   addpath(mexdir);
   tests = {
     'resolves to the build',         @() check_resolves('gchi2cdf', mexdir)
-    'errors and identifiers',        @() test_errors(stub)
+    'errors and identifiers',        @() test_errors()
     'the accuracy warning',          @test_warning
-    'outputs of x''s size',          @() test_sizes(stub)
+    'outputs of x''s size',          @() test_sizes()
     'help text',                     @() test_help(mexdir)
-    'the examples of the help',      @() test_examples(mexdir, stub)
+    'the examples of the help',      @() test_examples(mexdir)
     'gchi2cdf.m where no MEX is',    @() test_no_mex(mexdir)
   };
   failures = run_tests(tests);
@@ -21,7 +19,7 @@ end
 % input. Not here: gchi2cdf:tooManyTerms (2^31 weights do not fit in memory; the gateway
 % table raises it from an array that only claims its size), and gchi2cdf:outOfMemory with
 % the real routine (the memory tests' business); gchi2cdf:noMex has a test of its own.
-function bad = test_errors(stub)
+function bad = test_errors()
   long = 'a text longer than any option';
   cases = {
     % inputs                                  outputs  identifier                   the message says
@@ -67,9 +65,6 @@ function bad = test_errors(stub)
     {1, 1, 1, 0, 0, 0, 1},                    1, 'gchi2cdf:option',           'input 7 is of class double'
     {1, 1, 'RelTol'},                         1, 'gchi2cdf:option',           'must be followed by its value'
   };
-  if stub
-    cases(end + 1, :) = {{-2e300, [1 2]}, 1, 'gchi2cdf:outOfMemory', 'the work array of 2 terms'};
-  end
   bad = 0;
   for i = 1:rows(cases)
     [arguments, nout, identifier, part] = cases{i, :};
@@ -80,7 +75,7 @@ function bad = test_errors(stub)
 end
 
 % A tolerance unmet draws gchi2cdf:accuracy once per call, and only without err. RelTol
-% 1e-300 cannot be met; the stand-in routine says so for a point past 1e300.
+% 1e-300 cannot be met.
 function bad = test_warning()
   x = [1 2e300 3];
   lastwarn('', '');
@@ -105,9 +100,9 @@ function bad = test_warning()
   bad = bad + check(isempty(id) && isempty(shown), 'warned at the default tolerance: %s', id);
 end
 
-% p and err have x's size, whatever it is, also as ans; with the real routine, p is in
-% [0, 1] (at most 0 with 'log') and err is at least 0.
-function bad = test_sizes(stub)
+% p and err have x's size, whatever it is, also as ans; p is in [0, 1] (at most 0 with
+% 'log') and err is at least 0.
+function bad = test_sizes()
   shapes = {[1 1], [1 5], [5 1], [2 3], [2 3 4], [3 1 1 2], [0 0], [0 3], [1 0 2]};
   bad = 0;
   for i = 1:numel(shapes)
@@ -121,11 +116,9 @@ function bad = test_sizes(stub)
                         && isequal(size(out{1}), size(x)), 'x of size %s: an output of size %s', ...
                         mat2str(size(x)), mat2str(size(out{1})));
     end
-    if ~stub
-      bad = bad + check(all(p(:) >= 0 & p(:) <= 1) && all(one(:) >= 0 & one(:) <= 1) ...
-                        && all(logarithm(:) <= 0) && all(err(:) >= 0), ...
-                        'x of size %s: values out of range', mat2str(size(x)));
-    end
+    bad = bad + check(all(p(:) >= 0 & p(:) <= 1) && all(one(:) >= 0 & one(:) <= 1) ...
+                      && all(logarithm(:) <= 0) && all(err(:) >= 0), ...
+                      'x of size %s: values out of range', mat2str(size(x)));
   end
 end
 
@@ -140,7 +133,7 @@ end
 % Every line of the help's Examples runs. With the real routine, the value a comment gives
 % (the number it begins with, or that follows its last '=') is the result to the digits
 % shown: within half a unit of the last.
-function bad = test_examples(mexdir, stub)
+function bad = test_examples(mexdir)
   lines = strsplit(fileread(fullfile(mexdir, 'gchi2cdf.m')), "\n", 'CollapseDelimiters', false);
   first = find(strcmp(strtrim(lines), '%   Examples:'), 1);
   bad = check(~isempty(first), 'the help has no Examples');
@@ -161,7 +154,7 @@ function bad = test_examples(mexdir, stub)
     shown = regexp(comment, '^%\s*([-+]?[\d.]+(?:e[-+]?\d+)?)|=\s*([-+]?[\d.]+(?:e[-+]?\d+)?)[^=]*$', ...
                    'tokens', 'once');
     name = regexp(code, '^\s*(\w+)\s*=', 'tokens', 'once');
-    if stub || isempty(shown) || isempty(name)
+    if isempty(shown) || isempty(name)
       continue
     end
     shown = shown{find(~cellfun(@isempty, shown), 1)};

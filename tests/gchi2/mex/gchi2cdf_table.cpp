@@ -190,10 +190,7 @@ int main(int argc, char** argv)
         const mexhost::MexFile mex(argv[1]);
         const double inf = HUGE_VAL;
         const double nan = std::nan("");
-        // -Inf is left out while the stand-in routine (p = x) takes it for no memory.
-        const std::vector<double> special =
-            QFCDF_GCHI2_STUB ? std::vector<double>{nan, inf, 0.0, -0.0}
-                             : std::vector<double>{nan, -inf, inf, 0.0, -0.0};
+        const std::vector<double> special{nan, -inf, inf, 0.0, -0.0};
         Law chi2;
         chi2.w = {1.0};
         Law three;
@@ -214,6 +211,9 @@ int main(int argc, char** argv)
         Law scalars = three;
         scalars.k = {2.0};
         scalars.lambda = {1.5};
+        Law absolute = chi2;
+        absolute.reltol = 0.0;
+        absolute.abstol = 5e-320;
         Law demanding = chi2;
         demanding.reltol = 1e-300;
 
@@ -253,10 +253,13 @@ int main(int argc, char** argv)
             {"'RelTol' and 'AbsTol'",
              [] { return Call{args(num(20.0), row({6, 3, 1}), text("AbsTol"), num(1e-9),
                                    text("reltol"), num(1e-6)), 2}; }, loose, 0},
-            // RelTol 1e-300 cannot be met; the stand-in routine says so for x past 1e300.
+            // RelTol 1e-300 cannot be met.
             {"an unmet tolerance warns once without err",
              [=] { return Call{args(row({1.0, 2e300, 3.0}), num(1.0), text("RelTol"),
                                     num(1e-300)), 1}; }, demanding, 1},
+            {"RelTol 0 and a subnormal AbsTol: an answer, unmet, not an endless rule",
+             [] { return Call{args(num(3.84), num(1.0), text("RelTol"), num(0.0), text("AbsTol"),
+                                   num(5e-320)), 1}; }, absolute, 1},
             {"an unmet tolerance does not warn with err",
              [=] { return Call{args(row({1.0, 2e300, 3.0}), num(1.0), text("RelTol"),
                                     num(1e-300)), 2}; }, demanding, 0},
