@@ -159,7 +159,7 @@ def seeds():
     for position, name in enumerate(NAMES, start=1):
         for label, value in specials.items():
             yield f"value-{name}-{label}", call(replaced(position, scalar(value)))
-    yield "x-specials", call([column(*specials.values()), row(1.0, -1.0)], nlhs=2)
+    yield "x-special-values", call([column(*specials.values()), row(1.0, -1.0)], nlhs=2)
 
 
 def main():

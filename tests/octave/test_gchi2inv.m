@@ -5,7 +5,7 @@ function failures = test_gchi2inv(mexdir)
 %   below, the README's two examples among them.
   addpath(mexdir);
   tests = {
-    'resolves to the build',         @() inv_resolves(mexdir)
+    'resolves to the build',         @() check_resolves('gchi2inv', mexdir)
     'quantiles of known laws',       @inv_values
     'outputs of p''s size',          @inv_sizes
     'errors and identifiers',        @inv_errors
@@ -16,20 +16,6 @@ function failures = test_gchi2inv(mexdir)
     'gchi2inv.m where no MEX is',    @() inv_no_mex(mexdir)
   };
   failures = run_tests(tests);
-end
-
-function bad = inv_check(ok, varargin)
-  bad = 0;
-  if ~ok
-    printf(['  ' varargin{1} '\n'], varargin{2:end});
-    bad = 1;
-  end
-end
-
-function bad = inv_resolves(mexdir)
-  bad = inv_check(exist('gchi2inv') == 3, 'gchi2inv is not a MEX file here');
-  bad = bad + inv_check(strcmp(which('gchi2inv'), fullfile(mexdir, 'gchi2inv.mex')), ...
-                        'gchi2inv resolves to %s', which('gchi2inv'));
 end
 
 % Quantiles in closed form: chi2(2) is an exponential of mean 2, w chi2(2) - w chi2(2) a
@@ -47,28 +33,28 @@ function bad = inv_values()
   bad = 0;
   for i = 1:rows(cases)
     [x, exact] = cases{i, :};
-    bad = bad + inv_check(abs(x - exact) <= 1e-11 * abs(exact), 'case %d: %.17g, exact %.17g', ...
+    bad = bad + check(abs(x - exact) <= 1e-11 * abs(exact), 'case %d: %.17g, exact %.17g', ...
                           i, x, exact);
   end
-  bad = bad + inv_check(gchi2inv(0, 1) == 0 && gchi2inv(1, 1) == Inf, 'the ends of chi2(1)');
-  bad = bad + inv_check(gchi2inv(0, [1 -1]) == -Inf && gchi2inv(0, -1, 'upper') == 0, ...
+  bad = bad + check(gchi2inv(0, 1) == 0 && gchi2inv(1, 1) == Inf, 'the ends of chi2(1)');
+  bad = bad + check(gchi2inv(0, [1 -1]) == -Inf && gchi2inv(0, -1, 'upper') == 0, ...
                         'the ends of other laws');
-  bad = bad + inv_check(all(isnan(gchi2inv([NaN -0.1 1.5], 1))), 'NaN and p outside [0, 1]');
-  bad = bad + inv_check(gchi2inv(0.3, [], [], [], 0, 3) == 3, 'a point mass');
+  bad = bad + check(all(isnan(gchi2inv([NaN -0.1 1.5], 1))), 'NaN and p outside [0, 1]');
+  bad = bad + check(gchi2inv(0.3, [], [], [], 0, 3) == 3, 'a point mass');
   % The round trip through gchi2cdf.
   p = [1e-300 1e-10 0.01 0.5 0.99];
   x = gchi2inv(p, [6 3 1], 1, [0 1 2], 0.5, -1, 'upper');
   back = gchi2cdf(x, [6 3 1], 1, [0 1 2], 0.5, -1, 'upper');
-  bad = bad + inv_check(all(abs(back - p) <= 2e-12 * p), 'round trip: %s', mat2str(back ./ p - 1));
+  bad = bad + check(all(abs(back - p) <= 2e-12 * p), 'round trip: %s', mat2str(back ./ p - 1));
 end
 
 function bad = inv_sizes()
   p = reshape(linspace(0.05, 0.95, 12), [2 3 2]);
   [x, err] = gchi2inv(p, [6 3 1]);
-  bad = inv_check(isequal(size(x), [2 3 2]) && isequal(size(err), [2 3 2]), 'sizes %s', ...
+  bad = check(isequal(size(x), [2 3 2]) && isequal(size(err), [2 3 2]), 'sizes %s', ...
                   mat2str(size(x)));
-  bad = bad + inv_check(all(err(:) <= 1e-12), 'err above the tolerance');
-  bad = bad + inv_check(all(diff(x(:)) > 0), 'not increasing in p');
+  bad = bad + check(all(err(:) <= 1e-12), 'err above the tolerance');
+  bad = bad + check(all(diff(x(:)) > 0), 'not increasing in p');
 end
 
 % Every identifier of the help that inputs can raise, from real Octave values. Not here:
@@ -103,7 +89,7 @@ function bad = inv_errors()
     catch err
       got = err.identifier;
     end
-    bad = bad + inv_check(strcmp(got, identifier), 'case %d: %s, not %s', i, got, identifier);
+    bad = bad + check(strcmp(got, identifier), 'case %d: %s, not %s', i, got, identifier);
   end
 end
 
@@ -112,12 +98,12 @@ function bad = inv_warning()
   lastwarn('');
   x = gchi2inv([0.1 0.2], 1, 'RelTol', 1e-18);
   [message, identifier] = lastwarn();
-  bad = inv_check(strcmp(identifier, 'gchi2inv:accuracy'), 'no accuracy warning: %s', identifier);
+  bad = check(strcmp(identifier, 'gchi2inv:accuracy'), 'no accuracy warning: %s', identifier);
   lastwarn('');
   [x, err] = gchi2inv([0.1 0.2], 1, 'RelTol', 1e-18);
   [message, identifier] = lastwarn();
-  bad = bad + inv_check(isempty(identifier), 'a warning with err: %s', identifier);
-  bad = bad + inv_check(all(err > 0 & err < 1e-12), 'err %s', mat2str(err));
+  bad = bad + check(isempty(identifier), 'a warning with err: %s', identifier);
+  bad = bad + check(all(err > 0 & err < 1e-12), 'err %s', mat2str(err));
 end
 
 % The README's first example: the false-alarm threshold of an energy detector whose noise
@@ -125,8 +111,8 @@ end
 function bad = inv_detection()
   t = gchi2inv(1e-6, [1 0.8 0.5 0.2], 'upper');
   back = gchi2cdf(t, [1 0.8 0.5 0.2], 'upper');
-  bad = inv_check(abs(back - 1e-6) <= 2e-18, 'P(Q > t) = %.17g', back);
-  bad = bad + inv_check(abs(t - 26.6163801090985) < 1e-12, 't = %.17g', t);
+  bad = check(abs(back - 1e-6) <= 2e-18, 'P(Q > t) = %.17g', back);
+  bad = bad + check(abs(t - 26.6163801090985) < 1e-12, 't = %.17g', t);
 end
 
 % The README's second example: the 5% point of the Durbin-Watson statistic for an intercept
@@ -137,17 +123,17 @@ function bad = inv_durbin_watson()
   M = eye(n) - X / (X' * X) * X';
   nu = sort(eig((M * A * M + (M * A * M)') / 2)); nu = nu(3:end);
   c = fzero(@(c) gchi2cdf(0, nu - c) - 0.05, [nu(1), nu(end)]);
-  bad = inv_check(abs(gchi2cdf(0, nu - c) - 0.05) < 1e-14, 'P(d <= c) = %.17g', ...
+  bad = check(abs(gchi2cdf(0, nu - c) - 0.05) < 1e-14, 'P(d <= c) = %.17g', ...
                   gchi2cdf(0, nu - c));
   % Between the tabulated bounds d_L = 1.20 and d_U = 1.41 of Savin and White (1977).
-  bad = bad + inv_check(abs(c - 1.41036) < 1e-5, 'c = %.17g', c);
+  bad = bad + check(abs(c - 1.41036) < 1e-5, 'c = %.17g', c);
 end
 
 % The lines of the help's Examples run (the Durbin-Watson lines together).
 function bad = inv_examples(mexdir)
   text = fileread(fullfile(mexdir, 'gchi2inv.m'));
   block = regexp(text, 'Examples:\s*\n(.*?)\n%\s*\n%\s*See also', 'tokens', 'once');
-  bad = inv_check(~isempty(block), 'no Examples in the help');
+  bad = check(~isempty(block), 'no Examples in the help');
   if bad
     return;
   end
@@ -155,7 +141,7 @@ function bad = inv_examples(mexdir)
   try
     evalc(code);
   catch err
-    bad = bad + inv_check(false, 'the examples: %s', err.message);
+    bad = bad + check(false, 'the examples: %s', err.message);
   end
 end
 
@@ -175,5 +161,5 @@ function bad = inv_no_mex(mexdir)
   addpath(mexdir);
   confirm_recursive_rmdir(false, 'local');
   rmdir(scratch, 's');
-  bad = inv_check(strcmp(got, 'gchi2inv:noMex'), 'gchi2inv.m alone raised %s', got);
+  bad = check(strcmp(got, 'gchi2inv:noMex'), 'gchi2inv.m alone raised %s', got);
 end

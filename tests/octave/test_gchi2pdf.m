@@ -4,7 +4,7 @@ function failures = test_gchi2pdf(mexdir)
 %   as an installed copy does, first on the path and runs every test below.
   addpath(mexdir);
   tests = {
-    'resolves to the build',         @() pdf_resolves(mexdir)
+    'resolves to the build',         @() check_resolves('gchi2pdf', mexdir)
     'values of known laws',          @pdf_values
     'outputs of x''s size',          @pdf_sizes
     'errors and identifiers',        @pdf_errors
@@ -13,20 +13,6 @@ function failures = test_gchi2pdf(mexdir)
     'gchi2pdf.m where no MEX is',    @() pdf_no_mex(mexdir)
   };
   failures = run_tests(tests);
-end
-
-function bad = pdf_check(ok, varargin)
-  bad = 0;
-  if ~ok
-    printf(['  ' varargin{1} '\n'], varargin{2:end});
-    bad = 1;
-  end
-end
-
-function bad = pdf_resolves(mexdir)
-  bad = pdf_check(exist('gchi2pdf') == 3, 'gchi2pdf is not a MEX file here');
-  bad = bad + pdf_check(strcmp(which('gchi2pdf'), fullfile(mexdir, 'gchi2pdf.mex')), ...
-                        'gchi2pdf resolves to %s', which('gchi2pdf'));
 end
 
 % Densities in closed form, to the default relative tolerance.
@@ -44,25 +30,25 @@ function bad = pdf_values()
   bad = 0;
   for i = 1:rows(cases)
     [f, exact] = cases{i, :};
-    bad = bad + pdf_check(abs(f - exact) <= 1e-12 * exact, 'case %d: %.17g, exact %.17g', ...
+    bad = bad + check(abs(f - exact) <= 1e-12 * exact, 'case %d: %.17g, exact %.17g', ...
                           i, f, exact);
   end
-  bad = bad + pdf_check(gchi2pdf(0, 1) == Inf, 'chi2(1) at 0 is not Inf');
-  bad = bad + pdf_check(gchi2pdf(-1, 1) == 0, 'chi2(1) at -1 is not 0');
-  bad = bad + pdf_check(isnan(gchi2pdf(3, [], [], [], 0, 3)), 'a point mass is not NaN');
-  bad = bad + pdf_check(isnan(gchi2pdf(NaN, 1)), 'NaN does not give NaN');
+  bad = bad + check(gchi2pdf(0, 1) == Inf, 'chi2(1) at 0 is not Inf');
+  bad = bad + check(gchi2pdf(-1, 1) == 0, 'chi2(1) at -1 is not 0');
+  bad = bad + check(isnan(gchi2pdf(3, [], [], [], 0, 3)), 'a point mass is not NaN');
+  bad = bad + check(isnan(gchi2pdf(NaN, 1)), 'NaN does not give NaN');
   l = gchi2pdf(3000, 1, 'log');
   exact = -1500 - log(sqrt(2 * pi * 3000));
-  bad = bad + pdf_check(abs(l - exact) <= 1e-12 * abs(exact), 'log at 3000: %.17g', l);
+  bad = bad + check(abs(l - exact) <= 1e-12 * abs(exact), 'log at 3000: %.17g', l);
 end
 
 function bad = pdf_sizes()
   x = reshape(linspace(0.1, 12, 12), [3 2 2]);
   [f, err] = gchi2pdf(x, [6 3 1]);
-  bad = pdf_check(isequal(size(f), [3 2 2]) && isequal(size(err), [3 2 2]), 'sizes %s', ...
+  bad = check(isequal(size(f), [3 2 2]) && isequal(size(err), [3 2 2]), 'sizes %s', ...
                   mat2str(size(f)));
-  bad = bad + pdf_check(all(err(:) <= 1e-12 * f(:)), 'err above the tolerance');
-  bad = bad + pdf_check(isempty(gchi2pdf(zeros(0, 3), 1)), 'an empty x');
+  bad = bad + check(all(err(:) <= 1e-12 * f(:)), 'err above the tolerance');
+  bad = bad + check(isempty(gchi2pdf(zeros(0, 3), 1)), 'an empty x');
 end
 
 % Every identifier of the help that inputs can raise, from real Octave values. Not here:
@@ -96,7 +82,7 @@ function bad = pdf_errors()
     catch err
       got = err.identifier;
     end
-    bad = bad + pdf_check(strcmp(got, identifier), 'case %d: %s, not %s', i, got, identifier);
+    bad = bad + check(strcmp(got, identifier), 'case %d: %s, not %s', i, got, identifier);
   end
 end
 
@@ -105,18 +91,18 @@ function bad = pdf_warning()
   lastwarn('');
   f = gchi2pdf([1 2 3], 1, 'RelTol', 1e-18);
   [message, identifier] = lastwarn();
-  bad = pdf_check(strcmp(identifier, 'gchi2pdf:accuracy'), 'no accuracy warning: %s', identifier);
+  bad = check(strcmp(identifier, 'gchi2pdf:accuracy'), 'no accuracy warning: %s', identifier);
   lastwarn('');
   [f, err] = gchi2pdf([1 2 3], 1, 'RelTol', 1e-18);
   [message, identifier] = lastwarn();
-  bad = bad + pdf_check(isempty(identifier), 'a warning with err: %s', identifier);
+  bad = bad + check(isempty(identifier), 'a warning with err: %s', identifier);
 end
 
 % The lines of the help's Examples run, and give the values their comments show.
 function bad = pdf_examples(mexdir)
   text = fileread(fullfile(mexdir, 'gchi2pdf.m'));
   block = regexp(text, 'Examples:\s*\n(.*?)\n%\s*\n%\s*See also', 'tokens', 'once');
-  bad = pdf_check(~isempty(block), 'no Examples in the help');
+  bad = check(~isempty(block), 'no Examples in the help');
   if bad
     return;
   end
@@ -126,11 +112,11 @@ function bad = pdf_examples(mexdir)
     try
       evalc(code);
     catch err
-      bad = bad + pdf_check(false, 'example "%s": %s', code, err.message);
+      bad = bad + check(false, 'example "%s": %s', code, err.message);
     end
   end
-  bad = bad + pdf_check(abs(gchi2pdf(1, 1) - 0.24197072451914) < 1e-14, 'first example');
-  bad = bad + pdf_check(abs(gchi2pdf(3000, 1, 'log') + 1504.92212231703) < 1e-10, 'log example');
+  bad = bad + check(abs(gchi2pdf(1, 1) - 0.24197072451914) < 1e-14, 'first example');
+  bad = bad + check(abs(gchi2pdf(3000, 1, 'log') + 1504.92212231703) < 1e-10, 'log example');
 end
 
 function bad = pdf_no_mex(mexdir)
@@ -149,5 +135,5 @@ function bad = pdf_no_mex(mexdir)
   addpath(mexdir);
   confirm_recursive_rmdir(false, 'local');
   rmdir(scratch, 's');
-  bad = pdf_check(strcmp(got, 'gchi2pdf:noMex'), 'gchi2pdf.m alone raised %s', got);
+  bad = check(strcmp(got, 'gchi2pdf:noMex'), 'gchi2pdf.m alone raised %s', got);
 end
