@@ -50,7 +50,9 @@ Vertex saddle_point(const TailLaw& law, double& curvature)
             const double q = law.R * r;
             vertex = at(q);
             cumulant_derivatives(law, vertex, slope, curvature);
-            if (slope >= 0.0 || q < 0x1p-1000 * law.R) {
+            // !(q > ...) also ends the march where R is so small (weights near the largest
+            // double) that q and 2^-1000 R both reach 0, or where they are NaN.
+            if (slope >= 0.0 || !(q > 0x1p-1000 * law.R)) {
                 q_high = q;
                 break;
             }
