@@ -34,11 +34,11 @@ function bad = inv_values()
   for i = 1:rows(cases)
     [x, exact] = cases{i, :};
     bad = bad + check(abs(x - exact) <= 1e-11 * abs(exact), 'case %d: %.17g, exact %.17g', ...
-                          i, x, exact);
+                      i, x, exact);
   end
   bad = bad + check(gchi2inv(0, 1) == 0 && gchi2inv(1, 1) == Inf, 'the ends of chi2(1)');
   bad = bad + check(gchi2inv(0, [1 -1]) == -Inf && gchi2inv(0, -1, 'upper') == 0, ...
-                        'the ends of other laws');
+                    'the ends of other laws');
   bad = bad + check(all(isnan(gchi2inv([NaN -0.1 1.5], 1))), 'NaN and p outside [0, 1]');
   bad = bad + check(gchi2inv(0.3, [], [], [], 0, 3) == 3, 'a point mass');
   % The round trip through gchi2cdf.
@@ -52,7 +52,7 @@ function bad = inv_sizes()
   p = reshape(linspace(0.05, 0.95, 12), [2 3 2]);
   [x, err] = gchi2inv(p, [6 3 1]);
   bad = check(isequal(size(x), [2 3 2]) && isequal(size(err), [2 3 2]), 'sizes %s', ...
-                  mat2str(size(x)));
+              mat2str(size(x)));
   bad = bad + check(all(err(:) <= 1e-12), 'err above the tolerance');
   bad = bad + check(all(diff(x(:)) > 0), 'not increasing in p');
 end
@@ -124,7 +124,7 @@ function bad = inv_durbin_watson()
   nu = sort(eig((M * A * M + (M * A * M)') / 2)); nu = nu(3:end);
   c = fzero(@(c) gchi2cdf(0, nu - c) - 0.05, [nu(1), nu(end)]);
   bad = check(abs(gchi2cdf(0, nu - c) - 0.05) < 1e-14, 'P(d <= c) = %.17g', ...
-                  gchi2cdf(0, nu - c));
+              gchi2cdf(0, nu - c));
   % Between the tabulated bounds d_L = 1.20 and d_U = 1.41 of Savin and White (1977).
   bad = bad + check(abs(c - 1.41036) < 1e-5, 'c = %.17g', c);
 end

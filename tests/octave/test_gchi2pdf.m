@@ -31,7 +31,7 @@ function bad = pdf_values()
   for i = 1:rows(cases)
     [f, exact] = cases{i, :};
     bad = bad + check(abs(f - exact) <= 1e-12 * exact, 'case %d: %.17g, exact %.17g', ...
-                          i, f, exact);
+                      i, f, exact);
   end
   bad = bad + check(gchi2pdf(0, 1) == Inf, 'chi2(1) at 0 is not Inf');
   bad = bad + check(gchi2pdf(-1, 1) == 0, 'chi2(1) at -1 is not 0');
@@ -46,7 +46,7 @@ function bad = pdf_sizes()
   x = reshape(linspace(0.1, 12, 12), [3 2 2]);
   [f, err] = gchi2pdf(x, [6 3 1]);
   bad = check(isequal(size(f), [3 2 2]) && isequal(size(err), [3 2 2]), 'sizes %s', ...
-                  mat2str(size(f)));
+              mat2str(size(f)));
   bad = bad + check(all(err(:) <= 1e-12 * f(:)), 'err above the tolerance');
   bad = bad + check(isempty(gchi2pdf(zeros(0, 3), 1)), 'an empty x');
 end
