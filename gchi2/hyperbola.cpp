@@ -294,6 +294,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
     }
     best.sin_alpha = best_family->sin_alpha;
     best.cos_alpha = best_family->cos_alpha;
+    best.flat = best_family->flat;
 
     // G of the chosen contour, with D computed at its edges' vertices.
     const double alpha = best_family->alpha;

@@ -105,6 +105,7 @@ struct Hyperbola {
     double step;
     double strip;      // the half-width d of the strip of analyticity in u
     double growth;     // G, the log of the integrand's growth on the strip's edges
+    bool flat;         // the flat family: the strip's hyperbolas flatter than 45 degrees
 };
 
 // steep_alpha > 0: the arms at pi/2 - steep_alpha alone (tail.cpp's later attempts).
