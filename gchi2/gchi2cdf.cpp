@@ -230,6 +230,12 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
     return a;
 }
 
+// The nodes one x may take, every rule, line and attempt of both tails together: at most
+// about 7 times the most any reference takes (2739, a law of half a degree of freedom 10^-300
+// from its centre), so that no input runs without end; past it the answer is the rule as it
+// stands, its err as it is, the tolerance reported unmet where err misses it.
+const std::int64_t node_budget = 20000;
+
 // The answer at one x (not NaN).
 Answer at_point(const Terms& terms, double* work, double s, double offset, double x, bool upper,
                 bool log_form, double reltol, double abstol, std::int32_t wide)
@@ -293,7 +299,8 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
             curvature = curvature0;
         }
     }
-    const TailValue v = upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, wide);
+    const TailValue v =
+        upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, node_budget, wide);
     if (saddle_side) {
         return form(v, false, log_form, reltol, abstol);
     }
@@ -306,7 +313,8 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // image, with its vertex a width away from the pole on its side.
     TailLaw other = tail_law(terms, work, -sign, scale1, scale2, s, y, y_low);
     Vertex other_vertex = vertex_off_pole(other, curvature);
-    const TailValue w = upper_tail(other, other_vertex, curvature, reltol, log_form, wide);
+    const TailValue w =
+        upper_tail(other, other_vertex, curvature, reltol, log_form, node_budget - v.nodes, wide);
     return form(w, false, log_form, reltol, abstol);
 }
 

@@ -126,7 +126,8 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
 // |value - P exp(-S)| and scale_error one on |log_scale + log_scale_low - S|, S the exact log
 // scale. The rule is refined until error / value + scale_error <=
 // reltol (with log_form, reltol max(1, |log P|) / 2, for the log), or as far as the
-// arithmetic allows. nodes counts the nodes evaluated.
+// arithmetic allows, or until budget nodes are spent (the rule then as it stands, with its
+// error). nodes counts the nodes evaluated.
 struct TailValue {
     double log_scale, log_scale_low;
     double value;
@@ -136,7 +137,7 @@ struct TailValue {
 };
 
 TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int32_t wide);
+                     bool log_form, std::int64_t budget, std::int32_t wide);
 
 }  // namespace gchi2
 }  // namespace qfcdf

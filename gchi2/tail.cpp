@@ -242,7 +242,7 @@ struct Attempt {
 };
 
 Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double E_low,
-                  double E_bound, double goal, std::int32_t wide)
+                  double E_bound, double goal, std::int64_t budget, std::int32_t wide)
 {
     prepare_terms(law, contour);
     const double q = contour.mu / contour.vertex.c;
@@ -253,7 +253,8 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     const double scale_bound = E_bound + 0.509 * ulp_of(log_q) + eps * std::fabs(log_scale_low);
 
     const double h = contour.step;
-    const std::int64_t most = 32768;
+    // At most budget nodes in all (the first rule, the lines and the finer rules).
+    const std::int64_t most = budget - 1;
 
     // The first rule, and the end of the range.
     Sums sums;
@@ -293,11 +294,12 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     const double a = 0.95 * contour.strip;
     double mass = HUGE_VAL;
     std::int64_t line_nodes = 0;
-    if (!contour.flat) {
+    const std::int64_t line_budget = (budget - static_cast<std::int64_t>(sums.count)) / 2;
+    if (!contour.flat && line_budget >= 2) {
         const double H = 8.0 * h;
-        mass = line_mass(law, contour, q, a, H, end, most, line_nodes, wide);
+        mass = line_mass(law, contour, q, a, H, end, line_budget, line_nodes, wide);
         if (mass < HUGE_VAL) {
-            mass = mass + line_mass(law, contour, q, -a, H, end, most, line_nodes, wide);
+            mass = mass + line_mass(law, contour, q, -a, H, end, line_budget, line_nodes, wide);
         }
     }
 
@@ -310,6 +312,11 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     bool estimated = true;
     for (int level = 0; level <= 3; ++level) {
         if (level > 0) {
+            // the midpoints of level l: the last (2^(l-1)) odd multiples of h / 2^l
+            const std::int64_t midpoints = last << (level - 1);
+            if (static_cast<std::int64_t>(sums.count) + line_nodes + midpoints > budget) {
+                break;  // the rule as it stands, its error as it is
+            }
             step = 0.5 * step;
             for (double u = step; u <= end; u = u + 2.0 * step) {
                 sums.add(node(law, contour, q, u, wide), 1.0);
@@ -391,7 +398,7 @@ bool meets(const TailValue& t, double goal)
 // arms' side (the growth on the strip's edge, about D (-log cos 2 alpha), then near 2), and
 // once more at half that alpha; the best attempt is kept.
 TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int32_t wide)
+                     bool log_form, std::int64_t budget, std::int32_t wide)
 {
     double E, E_low, E_bound;
     vertex_exponent(law, vertex, E, E_low, E_bound);
@@ -417,7 +424,7 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
         digits = 8.0;
     }
     const Hyperbola contour = choose_hyperbola(law, vertex, curvature, digits, 0.0);
-    Attempt best = integrate(law, contour, E, E_low, E_bound, goal, wide);
+    Attempt best = integrate(law, contour, E, E_low, E_bound, goal, budget, wide);
     if (meets(best.value, goal) || !(best.cancellation > 4.0 || best.estimated)) {
         return best.value;
     }
@@ -429,9 +436,9 @@ TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature,
     }
     double alpha = dof > 25.0 ? 1.0 / qfcdf::square_root(dof) : 0.2;
     std::int64_t nodes = best.value.nodes;
-    for (int retry = 0; retry < 2; ++retry, alpha = 0.5 * alpha) {
+    for (int retry = 0; retry < 2 && budget - nodes >= 2; ++retry, alpha = 0.5 * alpha) {
         const Hyperbola steeper = choose_hyperbola(law, vertex, curvature, digits, alpha);
-        const Attempt next = integrate(law, steeper, E, E_low, E_bound, goal, wide);
+        const Attempt next = integrate(law, steeper, E, E_low, E_bound, goal, budget - nodes, wide);
         nodes = nodes + next.value.nodes;
         if (next.value.error / std::fabs(next.value.value) <
             best.value.error / std::fabs(best.value.value)) {

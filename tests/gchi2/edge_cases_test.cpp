@@ -130,17 +130,24 @@ TEST(EdgeCases, AnswersStayInTheUnitInterval)
     }
 }
 
-// chi2(0.1) - chi2(0.1) at 10^-300 from its centre, P(Q > x) = 1/2 - 5.0e-31: the integrand
-// falls like |z|^-0.1 along the contour, too slowly for the rule to reach its end; the status
-// says so and err still bounds the error.
+// chi2(k) - chi2(k) at 10^-300 from its centre, P(Q > x) = 1/2 - O(10^-300 k): the integrand
+// falls like |z|^-k along the contour, too slowly for the rule to reach its end; the status
+// says so and err still bounds the error. With k = 0.1 the rule ends at u = 300; with k = 0.01
+// the nodes one x may take run out first (the attempts on steeper arms cut short).
 TEST(EdgeCases, AnIntegrandTooSlowToEndIsReportedUnmet)
 {
-    const Law law{{1, -1}, {0.1}, {0}};
-    for (const std::int32_t options : {GCHI2_UPPER, 0}) {
-        const gchi2_test::Answer a = cdf(law, 1e-300, options);
-        EXPECT_EQ(a.status, GCHI2_TOLERANCE_UNMET);
-        EXPECT_GE(a.err, std::fabs(a.p - 0.5));
-        EXPECT_LE(a.err, 1e-10);
+    struct Row {
+        double k;
+        double err_limit;
+    };
+    for (const Row row : {Row{0.1, 1e-10}, Row{0.01, HUGE_VAL}}) {
+        const Law law{{1, -1}, {row.k}, {0}};
+        for (const std::int32_t options : {GCHI2_UPPER, 0}) {
+            const gchi2_test::Answer a = cdf(law, 1e-300, options);
+            EXPECT_EQ(a.status, GCHI2_TOLERANCE_UNMET) << row.k;
+            EXPECT_GE(a.err, std::fabs(a.p - 0.5)) << row.k;
+            EXPECT_LE(a.err, row.err_limit) << row.k;
+        }
     }
 }
 
