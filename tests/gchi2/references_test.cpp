@@ -3,11 +3,11 @@
 // the general files of references/ (random problems, the inversion integral by quadrature at
 // 54 digits along other paths):
 //
-//   gchi2_references FILE...
+//   gchi2_references [--reltol R] FILE...
 //
 // Each reference gives P, one tail of its law at its point x (the names of exact.txt and
 // edge_laws.txt and the general files' indices in the messages). GCHI2CDF is called at the
-// default tolerances (reltol 1e-12, abstol 0) in four forms: that tail and the other, 1 - P,
+// default tolerances (reltol 1e-12, abstol 0; or reltol R) in four forms: that tail and the other, 1 - P,
 // each as p and as log p. Each answer must hold
 //   p:      |p - P| <= 1e-12 P, err >= |p - P|, status OK, 0 <= p <= 1, where P is a normal
 //           double; below that (and P = 0 in binary64) only err >= |p - P| and 0 <= p <= 1;
@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@
 
 namespace {
 
-const double reltol = 1e-12;
+double reltol = 1e-12;
 
 // The four forms of a reference's answer.
 struct Form {
@@ -146,7 +147,12 @@ std::string check(const gchi2refs::Reference& r, const Form& form, Worst& worst)
 int main(int argc, char** argv)
 {
     int passed = 0, failed = 0, shown = 0;
-    for (int i = 1; i < argc; ++i) {
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--reltol") {
+        reltol = std::strtod(argv[2], nullptr);
+        first = 3;
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         std::vector<gchi2refs::Reference> references;
         try {
