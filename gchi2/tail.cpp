@@ -199,9 +199,9 @@ double line_mass(const TailLaw& law, const Hyperbola& contour, double q, double 
 //   |T_h - Int_0^Inf Im F| <= (N_+ + N_-) / (exp(2 pi a / h) - 1),
 //   N_+- = Int_0^Inf |F(x +- i a)| dx
 // (each line's Int_R |F| is 2 N_+-, by the same symmetry). Given N_+-, this is proven; N_+- are
-// estimated, by sums along the lines (line_mass) at a = 0.95 d, that lie above the integrals
-// where |F| falls along the lines (or first swells by at most a factor 2, then falls), which
-// the nodes must show, or the lines are not used. The estimate is held to its word twice: by
+// estimated, by sums along the lines (line_mass) at a = 0.95 d and the step 12 h, that lie
+// above the integrals where |F| falls along the lines (or first swells by at most a factor 2,
+// then falls), which the nodes must show, or the lines are not used. The estimate is held to its word twice: by
 // the tests on the references (err must bound every error made), and at run time, where a
 // finer rule is taken (the bound missing the goal), by the difference of the two rules, which
 // must lie within the two bounds and their roundings. The masses do not depend on h, so that
@@ -290,13 +290,13 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     const double truncation = 2.0 * h * last_size * tail;
 
     // The strip's bound, on a steep family's strip: the masses of the lines Im u = +-a,
-    // a = 0.95 d, by left sums at the step 8 h.
+    // a = 0.95 d, by left sums at the step 12 h.
     const double a = 0.95 * contour.strip;
     double mass = HUGE_VAL;
     std::int64_t line_nodes = 0;
     const std::int64_t line_budget = (budget - static_cast<std::int64_t>(sums.count)) / 2;
     if (!contour.flat && line_budget >= 2) {
-        const double H = 8.0 * h;
+        const double H = 12.0 * h;
         mass = line_mass(law, contour, q, a, H, end, line_budget, line_nodes, wide);
         if (mass < HUGE_VAL) {
             mass = mass + line_mass(law, contour, q, -a, H, end, line_budget, line_nodes, wide);
