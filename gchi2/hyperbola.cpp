@@ -117,7 +117,129 @@ double axis_growth(const TailLaw& law, const Vertex& vertex, const Distances& at
     return D - log1p_of(toward_pole ? -size / vertex.c : size / vertex.c);
 }
 
+// |F(x + i b)|, F = exp(D) phi' / (1 + q phi) (q = 0 for the density's, which has no pole), on
+// the line Im u = b of the strip: the hyperbola of angle beta = alpha - b
+// (direction delta), its vertex moved by delta (sin(beta) - sin(alpha)) in phi,
+//   phi(x + i b)  = delta sin(beta) (cosh x - 1) + delta (sin(beta) - sin(alpha))
+//                   + i cos(beta) sinh x,
+//   phi'(x + i b) = delta sin(beta) sinh x + i cos(beta) cosh x.
+double line_size(const TailLaw& law, const Hyperbola& contour, double q, double x,
+                 double sin_beta, double cos_beta, double shift, std::int32_t wide)
+{
+    double e;
+    EXPONENTIAL(&e, &x);
+    const double e_minus_1 = e - 1.0;
+    const double inverse_e = 1.0 / e;
+    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
+    const double sinh_x = 0.5 * (e_minus_1 * (1.0 + inverse_e));
+    const double cosh_x = 0.5 * (e + inverse_e);
+    const double sb = contour.direction * sin_beta;
+    const double phi_re = sb * cosh_minus_1 + shift;
+    const double phi_im = cos_beta * sinh_x;
+    const double dphi_re = sb * sinh_x;
+    const double dphi_im = cos_beta * cosh_x;
+    double re, im, bound;
+    node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
+    double size;
+    EXPONENTIAL(&size, &re);
+    const double den_re = 1.0 + q * phi_re, den_im = q * phi_im;
+    const double den = den_re * den_re + den_im * den_im;
+    const double dphi = dphi_re * dphi_re + dphi_im * dphi_im;
+    return size * qfcdf::square_root(dphi / den);
+}
+
+// N = Int_0^Inf |F(x + i b)| dx on the line Im u = b, estimated from the nodes x = n H: where
+// |F| falls along the line (on the strip of a steep family it is largest at the line's vertex
+// on the real axis, x = 0), N is below the left sum H sum_{n >= 0} |F(n H)|; where it first
+// rises, to a peak p, then falls (unimodal), N is below H sum_{n >= 1} |F(n H)| + H |F(p)|,
+// the nodes' largest |F| standing in for |F(p)|: that growth is allowed up to twice |F(0)|,
+// where |F| is smooth on the scale H (the peak a broad swell). The sum runs to the first node
+// past the end of the rule's range whose |F| times the tail estimate rho / (1 - rho) (rho the
+// ratio of the last two nodes) is below 10^-3 of the sum, that estimate added. Returns +Inf
+// where the nodes are not so (no ground for the sums), or after most nodes.
+double line_mass(const TailLaw& law, const Hyperbola& contour, double q, double b, double H,
+                 double end, std::int64_t most, std::int64_t& count, std::int32_t wide)
+{
+    double sin_b, cos_b;
+    SINE(&sin_b, &b);
+    COSINE(&cos_b, &b);
+    const double sin_beta = contour.sin_alpha * cos_b - contour.cos_alpha * sin_b;
+    const double cos_beta = contour.cos_alpha * cos_b + contour.sin_alpha * sin_b;
+    const double shift = contour.direction * (sin_beta - contour.sin_alpha);
+    const double first = line_size(law, contour, q, 0.0, sin_beta, cos_beta, shift, wide);
+    count = count + 1;
+    double sum = first, last = first, largest = first;
+    bool falling = false;
+    for (std::int64_t n = 1; n < most; ++n) {
+        const double x = static_cast<double>(n) * H;
+        const double size = line_size(law, contour, q, x, sin_beta, cos_beta, shift, wide);
+        count = count + 1;
+        if (!(size <= last)) {
+            if (falling || !(size <= 2.0 * first)) {
+                return HUGE_VAL;
+            }
+            largest = size;
+        } else {
+            falling = true;
+        }
+        sum = sum + size;
+        const double ratio = size / last;
+        last = size;
+        if (falling && x > end) {
+            const double tail = size * (ratio / (1.0 - ratio));
+            if (tail <= 1e-3 * sum) {
+                return H * (sum + tail + (largest > first ? largest : 0.0));
+            }
+        }
+    }
+    return HUGE_VAL;
+}
+
 }  // namespace
+
+// The rule's error from the strip (Trefethen and Weideman 2014, Thm 5.1). F (the tail's
+// integrand, tail.cpp, or the density's, density.cpp) is analytic on the strip |Im u| < d and
+// F(-conj w) = -conj F(w) (K real on the real axis), so that Int_0^Inf Im F = (1/2i) Int_R F and
+// the rule T_h = h [Im F(0) / 2 + sum_{n >= 1} Im F(n h)] = (1/2i) h sum_{n in Z} F(n h); the
+// theorem, applied to the two lines Im u = +-a (a < d) separately, gives
+//   |T_h - Int_0^Inf Im F| <= (N_+ + N_-) / (exp(2 pi a / h) - 1),
+//   N_+- = Int_0^Inf |F(x +- i a)| dx
+// (each line's Int_R |F| is 2 N_+-, by the same symmetry): proven, given N_+-. The masses N_+-
+// are estimated (line_mass) at a = 0.95 d, by sums at the step H = 12 h over the rule's range
+// and on, that lie above the integrals where |F| falls along the lines (or first swells by at
+// most a factor 2, then falls), which the nodes must show, or the mass is +Inf. On a steep
+// family's strip |F| is largest at the lines' vertices on the real axis, x = 0, where the
+// singularities on the strip's edges lie; the flat family's lines pass close to the branch
+// points ahead, where |F| has narrow peaks that such sums miss: the callers take the bound
+// on steep families alone. The masses do not depend on the rule's step, so that one pair of
+// lines bounds the rule at h / 2^l for every l.
+double strip_mass(const TailLaw& law, const Hyperbola& contour, double q, double end,
+                  std::int64_t budget, std::int64_t& count, std::int32_t wide)
+{
+    const double a = 0.95 * contour.strip;
+    const double H = 12.0 * contour.step;
+    const std::int64_t most = budget / 2;
+    if (most < 2) {
+        return HUGE_VAL;
+    }
+    const double upper = line_mass(law, contour, q, a, H, end, most, count, wide);
+    if (!(upper < HUGE_VAL)) {
+        return HUGE_VAL;
+    }
+    return upper + line_mass(law, contour, q, -a, H, end, most, count, wide);
+}
+
+// (N_+ + N_-) / (exp(2 pi a / step) - 1), 1.01 times for its roundings; +Inf for mass +Inf.
+double strip_bound(const Hyperbola& contour, double mass, double step)
+{
+    if (!(mass < HUGE_VAL)) {
+        return HUGE_VAL;
+    }
+    const double decay = -(2.0 * pi * (0.95 * contour.strip) / step);
+    double r;
+    EXPONENTIAL(&r, &decay);
+    return 1.01 * mass * (r / (1.0 - r));
+}
 
 // The hyperbola (Weideman and Trefethen 2007, turned to open towards +-infinity):
 //
@@ -283,7 +405,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
             }
-            const double cost = u_end * (digits + 2.0 + G) / d;
+            double cost = u_end * (digits + 2.0 + G) / d;
             if (cost < best_cost) {
                 best_cost = cost;
                 best.mu = mu;

@@ -112,6 +112,15 @@ struct Hyperbola {
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
                            double digits, double steep_alpha);
 
+// The bound on the rule's error from the strip (hyperbola.cpp): strip_mass estimates the masses
+// N_+ + N_- of |F| along the lines Im u = +-a inside the strip (q = mu / c for the tail's
+// integrand, 0 for the density's), from the vertex to past end, with at most budget nodes,
+// adding them to count; +Inf where the lines' nodes give no ground for the estimate.
+// strip_bound is the bound on |T_step - Int_0^Inf Im F| given that mass.
+double strip_mass(const TailLaw& law, const Hyperbola& contour, double q, double end,
+                  std::int64_t budget, std::int64_t& count, std::int32_t wide);
+double strip_bound(const Hyperbola& contour, double mass, double step);
+
 // The integrand's exponent at one node (exponent.cpp):
 //   D = K(c + mu phi) - K(c) - mu phi y,
 // its real and imaginary parts (the phase, accurate in absolute terms), and bound, a bound

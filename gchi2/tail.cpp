@@ -102,83 +102,6 @@ struct Sums {
     }
 };
 
-// |F(x + i b)| on the line Im u = b of the strip: the hyperbola of angle beta = alpha - b
-// (direction delta), its vertex moved by delta (sin(beta) - sin(alpha)) in phi,
-//   phi(x + i b)  = delta sin(beta) (cosh x - 1) + delta (sin(beta) - sin(alpha))
-//                   + i cos(beta) sinh x,
-//   phi'(x + i b) = delta sin(beta) sinh x + i cos(beta) cosh x.
-double line_size(const TailLaw& law, const Hyperbola& contour, double q, double x,
-                 double sin_beta, double cos_beta, double shift, std::int32_t wide)
-{
-    double e;
-    EXPONENTIAL(&e, &x);
-    const double e_minus_1 = e - 1.0;
-    const double inverse_e = 1.0 / e;
-    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
-    const double sinh_x = 0.5 * (e_minus_1 * (1.0 + inverse_e));
-    const double cosh_x = 0.5 * (e + inverse_e);
-    const double sb = contour.direction * sin_beta;
-    const double phi_re = sb * cosh_minus_1 + shift;
-    const double phi_im = cos_beta * sinh_x;
-    const double dphi_re = sb * sinh_x;
-    const double dphi_im = cos_beta * cosh_x;
-    double re, im, bound;
-    node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
-    double size;
-    EXPONENTIAL(&size, &re);
-    const double den_re = 1.0 + q * phi_re, den_im = q * phi_im;
-    const double den = den_re * den_re + den_im * den_im;
-    const double dphi = dphi_re * dphi_re + dphi_im * dphi_im;
-    return size * qfcdf::square_root(dphi / den);
-}
-
-// N = Int_0^Inf |F(x + i b)| dx on the line Im u = b, estimated from the nodes x = n H: where
-// |F| falls along the line (on the strip of a steep family it is largest at the line's vertex
-// on the real axis, x = 0), N is below the left sum H sum_{n >= 0} |F(n H)|; where it first
-// rises, to a peak p, then falls (unimodal), N is below H sum_{n >= 1} |F(n H)| + H |F(p)|,
-// the nodes' largest |F| standing in for |F(p)|: that growth is allowed up to twice |F(0)|,
-// where |F| is smooth on the scale H (the peak a broad swell). The sum runs to the first node
-// past the end of the rule's range whose |F| times the tail estimate rho / (1 - rho) (rho the
-// ratio of the last two nodes) is below 10^-3 of the sum, that estimate added. Returns +Inf
-// where the nodes are not so (no ground for the sums), or after most nodes.
-double line_mass(const TailLaw& law, const Hyperbola& contour, double q, double b, double H,
-                 double end, std::int64_t most, std::int64_t& count, std::int32_t wide)
-{
-    double sin_b, cos_b;
-    SINE(&sin_b, &b);
-    COSINE(&cos_b, &b);
-    const double sin_beta = contour.sin_alpha * cos_b - contour.cos_alpha * sin_b;
-    const double cos_beta = contour.cos_alpha * cos_b + contour.sin_alpha * sin_b;
-    const double shift = contour.direction * (sin_beta - contour.sin_alpha);
-    const double first = line_size(law, contour, q, 0.0, sin_beta, cos_beta, shift, wide);
-    count = count + 1;
-    double sum = first, last = first, largest = first;
-    bool falling = false;
-    for (std::int64_t n = 1; n < most; ++n) {
-        const double x = static_cast<double>(n) * H;
-        const double size = line_size(law, contour, q, x, sin_beta, cos_beta, shift, wide);
-        count = count + 1;
-        if (!(size <= last)) {
-            if (falling || !(size <= 2.0 * first)) {
-                return HUGE_VAL;
-            }
-            largest = size;
-        } else {
-            falling = true;
-        }
-        sum = sum + size;
-        const double ratio = size / last;
-        last = size;
-        if (falling && x > end) {
-            const double tail = size * (ratio / (1.0 - ratio));
-            if (tail <= 1e-3 * sum) {
-                return H * (sum + tail + (largest > first ? largest : 0.0));
-            }
-        }
-    }
-    return HUGE_VAL;
-}
-
 }  // namespace
 
 // P(Q > y) = (1/pi) Int_0^Inf Im F(u) du exp(E + log q), E = K(c) - c y, q = mu / c (node()):
@@ -192,21 +115,14 @@ double line_mass(const TailLaw& law, const Hyperbola& contour, double q, double 
 // the one before. h has 30 significant bits (choose_hyperbola), so that every node n h / 2^l
 // is exact.
 //
-// The discretisation, on a steep family's strip (Trefethen and Weideman 2014, Thm 5.1).
-// F is analytic on the strip |Im u| < d and F(-conj w) = -conj F(w) (K real on the real
-// axis), so that Int_0^Inf Im F = (1/2i) Int_R F and T_h = (1/2i) h sum_{n in Z} F(n h); the
-// theorem, applied to the two lines Im u = +-a (a < d) separately, gives
-//   |T_h - Int_0^Inf Im F| <= (N_+ + N_-) / (exp(2 pi a / h) - 1),
-//   N_+- = Int_0^Inf |F(x +- i a)| dx
-// (each line's Int_R |F| is 2 N_+-, by the same symmetry). Given N_+-, this is proven; N_+- are
-// estimated, by sums along the lines (line_mass) at a = 0.95 d and the step 12 h, that lie
-// above the integrals where |F| falls along the lines (or first swells by at most a factor 2,
-// then falls), which the nodes must show, or the lines are not used. The estimate is held to its word twice: by
-// the tests on the references (err must bound every error made), and at run time, where a
-// finer rule is taken (the bound missing the goal), by the difference of the two rules, which
-// must lie within the two bounds and their roundings. The masses do not depend on h, so that
-// the bound at h / 2^l needs no new line: the rules stop at the first level whose bound, with
-// the rounding and truncation bounds, meets goal, or whose bound is below the rounding bound.
+// The discretisation, on a steep family's strip: bounded from the strip (strip_bound,
+// hyperbola.cpp), given the masses of |F| along two lines inside it (strip_mass, an
+// estimate), which do not depend on h, so that the bound at h / 2^l needs no new line: the
+// rules stop at the first level whose bound, with the rounding and truncation bounds, meets
+// goal, or whose bound is below the rounding bound. The masses' estimate is held to its word
+// twice: by the tests on the references (err must bound every error made), and at run time,
+// where a finer rule is taken (the bound missing the goal), by the difference of the two
+// rules, which must lie within the two bounds and their roundings, or the bound is dropped.
 // On the flat family (whose lines pass close to the branch points ahead, where |F| has
 // narrow peaks that coarse sums along the lines miss), or where the lines' nodes do not fall:
 // the error of T_{h/2} is about the square (relative to T) of that of T_h, so
@@ -289,18 +205,13 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     const double end = static_cast<double>(last) * h;
     const double truncation = 2.0 * h * last_size * tail;
 
-    // The strip's bound, on a steep family's strip: the masses of the lines Im u = +-a,
-    // a = 0.95 d, by left sums at the step 12 h.
-    const double a = 0.95 * contour.strip;
-    double mass = HUGE_VAL;
+    // The bound from the strip, on a steep family's strip (hyperbola.cpp).
     std::int64_t line_nodes = 0;
-    const std::int64_t line_budget = (budget - static_cast<std::int64_t>(sums.count)) / 2;
-    if (!contour.flat && line_budget >= 2) {
-        const double H = 12.0 * h;
-        mass = line_mass(law, contour, q, a, H, end, line_budget, line_nodes, wide);
-        if (mass < HUGE_VAL) {
-            mass = mass + line_mass(law, contour, q, -a, H, end, line_budget, line_nodes, wide);
-        }
+    double mass = HUGE_VAL;
+    bool use_lines = !contour.flat;
+    if (use_lines) {
+        mass = strip_mass(law, contour, q, end, budget - static_cast<std::int64_t>(sums.count),
+                          line_nodes, wide);
     }
 
     double step = h;
@@ -328,13 +239,7 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
         const double rounding = 1.01 * step * (sums.rounding + n * n * eps * eps * sums.size) +
                                 1.5 * eps * std::fabs(rule);
         const double scale_part = 1.01 * scale_bound * std::fabs(rule);
-        double bound = HUGE_VAL;
-        if (mass < HUGE_VAL) {
-            const double decay = -(2.0 * pi * a / step);
-            double r;
-            EXPONENTIAL(&r, &decay);
-            bound = 1.01 * mass * (r / (1.0 - r));
-        }
+        double bound = strip_bound(contour, mass, step);
         const double difference = level > 0 ? std::fabs(rule - previous) : HUGE_VAL;
         // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
         // beyond both (and their roundings) belies the lines' masses.
