@@ -100,12 +100,15 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
 // The rules are those of the tail (tail.cpp): the trapezoidal rule at the hyperbola's step h,
 // whose first pass finds the end of the range (the first node u > 1 after which two
 // consecutive nodes have |G| times the tail estimate below 10^-3 goal |T| each), then h/2,
-// h/4, h/8 on that range, each adding the midpoints of the one before;
-// err = |T_{h/2^l} - T_{h/2^(l-1)}| + the roundings + the truncation, 2 h |G| rho / (1 - rho)
-// at the last node (at least 2 h |G|; rho the ratio of the last two nodes' |G|), and the
-// relative error bound of exp(E) on top. The
-// rules stop at the first whose error, without the last (which no rule reduces), meets goal,
-// or whose estimate no longer falls. The slope's rule is the density's, at the same nodes; it
+// h/4, h/8 on that range as far as needed, each adding the midpoints of the one before;
+// err = the discretisation + the roundings + the truncation, 2 h |G| rho / (1 - rho) at the
+// last node (at least 2 h |G|; rho the ratio of the last two nodes' |G|), and the relative
+// error bound of exp(E) on top. The discretisation is, on a steep family's strip, the bound
+// from the strip (strip_bound, hyperbola.cpp, the tail's, G having no pole), checked as the
+// tail's (tail.cpp) against the difference of two rules where a finer one is taken; otherwise
+// |T_{h/2^l} - T_{h/2^(l-1)}|. The rules stop at the first whose error, without the last
+// (which no rule reduces), meets goal, or whose bound is below the rounding bound, or whose
+// difference no longer falls. The slope's rule is the density's, at the same nodes; it
 // serves a Newton step and needs no bound.
 DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double curvature,
                               double goal, bool with_slope, std::int32_t wide)
@@ -178,32 +181,63 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     // the truncation is not bounded.
     const double truncation = small == 2 && !beyond ? 2.0 * h * last_size * tail : HUGE_VAL;
 
+    // The bound from the strip, on a steep family's strip (hyperbola.cpp; the integrand has
+    // no pole, q = 0).
+    std::int64_t line_nodes = 0;
+    double mass = HUGE_VAL;
+    if (!contour.flat && truncation < HUGE_VAL) {
+        mass = strip_mass(law, contour, 0.0, end, most, line_nodes, wide);
+    }
+
     double step = h;
     double rule = h * (sum + sum_low);
+    double previous = 0.0;
+    double previous_bound = HUGE_VAL, previous_rounding = 0.0;
     double estimate = HUGE_VAL;
     double error = HUGE_VAL;
-    for (int level = 1; level <= 3; ++level) {
-        step = 0.5 * step;
-        for (double u = step; u <= end; u = u + 2.0 * step) {
-            const Node g = node(law, contour, u, E_low, wide);
-            add_node(sum, sum_low, g.im);
-            slope_sum = slope_sum + g.slope_im;
-            size_sum = size_sum + g.size;
-            rounding_sum = rounding_sum + g.size * g.rounding;
-            ++count;
+    for (int level = 0; level <= 3; ++level) {
+        if (level > 0) {
+            step = 0.5 * step;
+            for (double u = step; u <= end; u = u + 2.0 * step) {
+                const Node g = node(law, contour, u, E_low, wide);
+                add_node(sum, sum_low, g.im);
+                slope_sum = slope_sum + g.slope_im;
+                size_sum = size_sum + g.size;
+                rounding_sum = rounding_sum + g.size * g.rounding;
+                ++count;
+            }
+            previous = rule;
+            rule = step * (sum + sum_low);
         }
-        const double previous = rule;
-        rule = step * (sum + sum_low);
-        const double new_estimate = std::fabs(rule - previous);
         const double rounding =
             step * (rounding_sum + static_cast<double>(count) * static_cast<double>(count) *
                                eps * eps * size_sum) +
             1.5 * eps * std::fabs(rule);
-        error = new_estimate + rounding + truncation;
-        if (error <= goal * std::fabs(rule) || !(new_estimate < 0.5 * estimate)) {
+        double bound = strip_bound(contour, mass, step);
+        const double difference = level > 0 ? std::fabs(rule - previous) : HUGE_VAL;
+        // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
+        // beyond both (and their roundings) belies the lines' masses.
+        if (level > 0 && bound < HUGE_VAL &&
+            difference > previous_bound + bound + previous_rounding + rounding) {
+            mass = HUGE_VAL;
+            bound = HUGE_VAL;
+        }
+        error = (bound < HUGE_VAL ? bound : difference) + rounding + truncation;
+        if (error <= goal * std::fabs(rule)) {
             break;
         }
-        estimate = new_estimate;
+        if (bound < HUGE_VAL) {
+            if (bound <= rounding) {
+                break;  // a finer rule would not help
+            }
+        } else if (level > 0 && !(difference < 0.5 * estimate)) {
+            break;
+        }
+        if (level > 0) {
+            estimate = difference;
+        }
+        previous_bound = bound;
+        previous_rounding = rounding;
     }
     error = error + std::fabs(rule) * 1.01 * E_bound;
 
@@ -212,7 +246,7 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
     result.value = contour.mu * rule / pi;
     result.error = contour.mu * error / pi;
     result.slope = with_slope && sum != 0.0 ? -slope_sum / sum : 0.0;
-    result.nodes = count;
+    result.nodes = count + line_nodes;
     return result;
 }
 
