@@ -120,6 +120,28 @@ TEST(PdfReferences, RandomProblems)
           1000);
 }
 
+// At looser tolerances the step is long and the rule's bound from the strip (hyperbola.cpp)
+// makes most of err: where an underestimated mass along the strip's lines would show.
+TEST(PdfReferences, RandomProblemsAtLooseTolerances)
+{
+    const std::vector<Density> cases =
+        of_references(gchi2refs::read_general(GCHI2_REFERENCES "/general-1000.txt").references);
+    for (const double reltol : {1e-4, 1e-8}) {
+        for (const Density& c : cases) {
+            const double logf = std::stod(c.logf);
+            if (!(logf > -708.0 && logf < 709.0)) {
+                continue;
+            }
+            const gchi2_routines::Answer a =
+                gchi2_routines::call(GCHI2PDF, c.law, c.x, 0, reltol);
+            const double error = difference(a.value, c.logf, true);
+            EXPECT_LE(error, reltol * std::exp(logf)) << c.name << " at " << reltol;
+            EXPECT_GE(a.err, error) << c.name << " at " << reltol;
+            EXPECT_EQ(a.status, GCHI2_OK) << c.name << " at " << reltol;
+        }
+    }
+}
+
 TEST(PdfReferences, CentredDifference)
 {
     check(read_difference(GCHI2_TESTS "/pdf_difference.txt"), 50);
