@@ -405,7 +405,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
             }
-            double cost = u_end * (digits + 2.0 + G) / d;
+            const double cost = u_end * (digits + 2.0 + G) / d;
             if (cost < best_cost) {
                 best_cost = cost;
                 best.mu = mu;
