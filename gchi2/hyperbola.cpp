@@ -401,6 +401,18 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             } else {
                 X = HUGE_VAL;
             }
+            // Without a normal term the law is near Gaussian only while |zeta| = mu |phi|
+            // (about mu X) stays below the distance A to its nearest branch point, beyond which
+            // its factors grow like logarithms: the Gaussian part of the decay stops at
+            // X_q = A / mu, and only the point's, |y| mu sin(alpha) X, goes on.
+            const double reach = at.ahead_branch < at.behind_branch ? at.ahead_branch
+                                                                     : at.behind_branch;
+            if (law.s == 0.0 && s2_model > 0.0 && reach < HUGE_VAL && X > reach / mu) {
+                const double Xq = reach / mu;
+                const double point = std::fabs(law.y) * mu * sin_alpha;
+                const double rest = digits - (a * Xq + b * Xq * Xq);
+                X = rest <= 0.0 ? X : (point > 0.0 ? Xq + rest / point : HUGE_VAL);
+            }
             double u_end = 60.0;  // the weights' algebraic decay alone; the sums find the end
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
