@@ -346,6 +346,10 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         scale = 0.25 * width;
     }
 
+    bool central = true;
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        central = central && law.half_lambda[j] == 0.0;
+    }
     Hyperbola best;
     best.vertex = vertex;
     best.direction = delta;
@@ -401,17 +405,24 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             } else {
                 X = HUGE_VAL;
             }
-            // Without a normal term the law is near Gaussian only while |zeta| = mu |phi|
-            // (about mu X) stays below the distance A to its nearest branch point, beyond which
-            // its factors grow like logarithms: the Gaussian part of the decay stops at
-            // X_q = A / mu, and only the point's, |y| mu sin(alpha) X, goes on.
+            // Without a normal term the law is near Gaussian only while |zeta| = mu |phi| stays
+            // below the distance A to its nearest branch point, beyond which its factors grow
+            // like logarithms: the Gaussian part of the decay stops where
+            // |phi|^2 = X^2 + 2 cos^2(alpha) X = (A / mu)^2, at X_q, and only the point's,
+            // |y| mu sin(alpha) X, goes on. (Only for central laws: this sends laws of few
+            // degrees of freedom to the flat family, whose growth G counts k_j/2 alone, not the
+            // larger growth of non-central terms along its arms.)
             const double reach = at.ahead_branch < at.behind_branch ? at.ahead_branch
                                                                      : at.behind_branch;
-            if (law.s == 0.0 && s2_model > 0.0 && reach < HUGE_VAL && X > reach / mu) {
-                const double Xq = reach / mu;
+            if (central && law.s == 0.0 && s2_model > 0.0 && reach < HUGE_VAL) {
+                const double r = reach / mu;
+                const double c2 = family->cos_alpha * family->cos_alpha;
+                const double Xq = r * r / (c2 + qfcdf::square_root(c2 * c2 + r * r));
                 const double point = std::fabs(law.y) * mu * sin_alpha;
                 const double rest = digits - (a * Xq + b * Xq * Xq);
-                X = rest <= 0.0 ? X : (point > 0.0 ? Xq + rest / point : HUGE_VAL);
+                if (rest > 0.0) {
+                    X = point > 0.0 ? Xq + rest / point : HUGE_VAL;
+                }
             }
             double u_end = 60.0;  // the weights' algebraic decay alone; the sums find the end
             if (X < 0x1p60) {
