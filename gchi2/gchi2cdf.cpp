@@ -230,9 +230,9 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
     return a;
 }
 
-// The nodes one x may take, every rule, line and attempt of both tails together: at most
-// about 7 times the most any reference takes (2739, a law of half a degree of freedom 10^-300
-// from its centre), so that no input runs without end; past it the answer is the rule as it
+// The nodes one x may take, every rule, line and attempt of both tails together: about 9
+// times the most any reference takes (2171, a law of half a degree of freedom 10^-300 from
+// its centre), so that no input runs without end; past it the answer is the rule as it
 // stands, its err as it is, the tolerance reported unmet where err misses it.
 const std::int64_t node_budget = 20000;
 
