@@ -379,19 +379,6 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (!(d > 0.02)) {
                 continue;
             }
-            const double sigma_up = mu * (sine_of(alpha + theta * d) - sin_alpha);
-            const double sigma_down = mu * (sin_alpha - sine_of(alpha - theta * d));
-            double G = model_growth(at, slope_delta, curvature, c, sigma_up);
-            const double G_down = model_growth(at, slope_delta, curvature, c, -sigma_down);
-            if (G_down > G) {
-                G = G_down;
-            }
-            if (family->flat) {
-                G = G + curvature * at.ahead_branch * at.ahead_branch;
-            }
-            if (!(G >= 0.0)) {
-                G = G < HUGE_VAL ? 0.0 : HUGE_VAL;
-            }
             const double sm = s_model * mu;
             const double a = std::fabs(law.y) * mu * sin_alpha +
                              sm * sm * family->cos_alpha * family->cos_alpha -
@@ -427,6 +414,24 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             double u_end = 60.0;  // the weights' algebraic decay alone; the sums find the end
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
+            }
+            // G >= 0: a contour that cannot beat the best so far even with G = 0 is passed by
+            // (the same choice, without its growth's sines and logarithms).
+            if (!(u_end * (digits + 2.0) / d < best_cost)) {
+                continue;
+            }
+            const double sigma_up = mu * (sine_of(alpha + theta * d) - sin_alpha);
+            const double sigma_down = mu * (sin_alpha - sine_of(alpha - theta * d));
+            double G = model_growth(at, slope_delta, curvature, c, sigma_up);
+            const double G_down = model_growth(at, slope_delta, curvature, c, -sigma_down);
+            if (G_down > G) {
+                G = G_down;
+            }
+            if (family->flat) {
+                G = G + curvature * at.ahead_branch * at.ahead_branch;
+            }
+            if (!(G >= 0.0)) {
+                G = G < HUGE_VAL ? 0.0 : HUGE_VAL;
             }
             const double cost = u_end * (digits + 2.0 + G) / d;
             if (cost < best_cost) {
