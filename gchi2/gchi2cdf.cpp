@@ -293,6 +293,21 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
             curvature = curvature0;
         }
     }
+    // Chernoff's bound: the tail beyond y is at most exp(E), E = K(c) - c y at any c >= 0 of
+    // the domain, the vertex among them. Where even E plus its rounding bound is below -746,
+    // that tail is below 2^-1076, and so is what a rule could add to 0 or take from 1: the
+    // value 1 with an error of 1 on the scale exp(E) (the tail within [0, 2 exp(E)]) gives
+    // the answer and its bound in every form but the log of that tail itself, without the
+    // rule (which, where E is so large that its rounding alone exceeds any goal, could only
+    // spend its nodes in vain).
+    if (!(log_form && saddle_side)) {
+        double E, E_low, E_bound;
+        vertex_exponent(law, vertex, E, E_low, E_bound);
+        if (E + E_bound < -746.0) {
+            const TailValue chernoff = {E, E_low, 1.0, 1.0, E_bound, 0};
+            return form(chernoff, !saddle_side, log_form, reltol, abstol);
+        }
+    }
     const TailValue v = upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, wide);
     if (saddle_side) {
         return form(v, false, log_form, reltol, abstol);
