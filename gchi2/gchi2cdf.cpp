@@ -299,10 +299,15 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // value 1 with an error of 1 on the scale exp(E) (the tail within [0, 2 exp(E)]) gives
     // the answer and its bound in every form but the log of that tail itself, without the
     // rule (which, where E is so large that its rounding alone exceeds any goal, could only
-    // spend its nodes in vain).
+    // spend its nodes in vain). Where c y overflows at the vertex (y beyond 2^1000 times the
+    // weights, the scale sharing the distance), E is taken at c 2^-64, where c y is finite
+    // and K(c) next to nothing.
     if (!(log_form && saddle_side)) {
         double E, E_low, E_bound;
         vertex_exponent(law, vertex, E, E_low, E_bound);
+        if (E + E_bound != E + E_bound) {
+            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), E, E_low, E_bound);
+        }
         if (E + E_bound < -746.0) {
             const TailValue chernoff = {E, E_low, 1.0, 1.0, E_bound, 0};
             return form(chernoff, !saddle_side, log_form, reltol, abstol);
