@@ -18,22 +18,6 @@ namespace qfcdf {
 namespace gchi2 {
 namespace {
 
-// The binary exponent of a finite non-zero double (of its leading bit, subnormals included).
-int exponent_of(double v)
-{
-    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
-    if (biased != 0) {
-        return biased - 1023;
-    }
-    return exponent_of(v * 0x1p64) - 64;
-}
-
-// 2^n for -1022 <= n <= 1023.
-double power_of_two(int n)
-{
-    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
-}
-
 // The call's terms: the kept weights (non-zero), their k/2 and lambda/2.
 struct Terms {
     std::int64_t m;
@@ -264,21 +248,8 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
     const bool saddle_side = upper == (sign > 0.0);
 
-    // The scale 2^-e: the largest weight (or s) near 1, unless y is more than 2^200 away
-    // from it, when both share the distance, so that c ~ 1/y and the weights stay in range;
-    // for y beyond the weights, y takes at most 2^450 of it, so that the distance from the
-    // vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
-    // weights then below 2^-574 only where log P < -2^1023).
-    int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
-    if (y != 0.0) {
-        const int ey = exponent_of(y);
-        if (ey - e > 200) {
-            const int half = (ey - e) / 2;
-            e = ey - (half < 450 ? half : 450);
-        } else if (e - ey > 200) {
-            e = (e + ey) / 2;
-        }
-    }
+    // The scale 2^-e (frame_exponent).
+    const int e = frame_exponent(terms.m > 0 ? terms.weight_exponent : exponent_of(s), y);
     const double scale1 = power_of_two(-(e / 2));
     const double scale2 = power_of_two(-(e - e / 2));
 

@@ -11,6 +11,39 @@
 namespace qfcdf {
 namespace gchi2 {
 
+int exponent_of(double v)
+{
+    if (v == 0.0) {
+        return 0;
+    }
+    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
+    if (biased != 0) {
+        return biased - 1023;
+    }
+    return exponent_of(v * 0x1p64) - 64;
+}
+
+double power_of_two(int n)
+{
+    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
+}
+
+int frame_exponent(int top, double y)
+{
+    if (y == 0.0) {
+        return top;
+    }
+    const int distance = exponent_of(y) - top;
+    if (distance > 200) {
+        const int half = distance / 2;
+        return top + distance - (half < 450 ? half : 450);
+    }
+    if (distance < -200) {
+        return (top + exponent_of(y)) / 2;
+    }
+    return top;
+}
+
 Vertex vertex_at(const TailLaw& law, double c)
 {
     return Vertex{c, law.R - c, false};
