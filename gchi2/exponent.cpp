@@ -55,9 +55,10 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 // b/a and a^2 + b^2 and takes their arctangents and logarithms, the second the terms, with
 // term j added into strand j mod 4 (n = ceil(m/4) terms a strand, the last block of four
 // padded with zero terms, which add exact zeros) in double-double: sum and the sum of the
-// 2Sum errors. The strands are then combined in the order 0, 1, 2, 3 by 2Sum, their error
-// sums added after each step's error, and the normal term and the point after them, in
-// the same way; re and im are the sums plus their errors.
+// 2Sum errors. The strands are then combined in the order 0, 1, 2, 3 (those below m alone
+// when m < 4: the others hold zeros) by 2Sum, their error sums added after each step's
+// error, and the normal term and the point after them, in the same way; re and im are the
+// sums plus their errors.
 //
 // Rounding, with eps = 2^-53 the unit roundoff (every operation within eps of its result), for
 // w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|, q = a^2 + b^2, A = (|a| + |b|) / q
@@ -104,11 +105,14 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 // 6)) eps^2 P = ((n + 4)^2 + 45) eps^2 P, carried per term as that weight times |re| + |im|.
 // re and im are rounded once more, eps |re| + eps |im|. bound is 1.01 times the sum (the
 // second-order terms, and the bound's own roundings).
+#define QFCDF_FOUR(x) {x, x, x, x}
 static const TermConstants term_constants = {
-    1.0, 2.0, 0.5, -0.5, half_pi, -half_pi,
-    1.42 * 2.02 * eps,                         // the terms' inputs
-    3.03 * eps, 12.0 * eps * eps, 2.02 * eps,  // the modulus's formation
-    2.02 * eps, 6.5 * eps, 14.0 * eps};        // |log|, |arg|, |v_j| W A
+    QFCDF_FOUR(1.0), QFCDF_FOUR(2.0), QFCDF_FOUR(0.5), QFCDF_FOUR(-0.5),
+    QFCDF_FOUR(half_pi), QFCDF_FOUR(-half_pi),
+    QFCDF_FOUR(1.42 * 2.02 * eps),  // the terms' inputs
+    QFCDF_FOUR(3.03 * eps), QFCDF_FOUR(12.0 * eps * eps), QFCDF_FOUR(2.02 * eps),  // formation
+    QFCDF_FOUR(2.02 * eps), QFCDF_FOUR(6.5 * eps), QFCDF_FOUR(14.0 * eps)};  // |log|, |arg|, v_j
+#undef QFCDF_FOUR
 
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
@@ -134,7 +138,8 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     double im_sum = sums.im[0], im_error = sums.im_error[0];
     double slope_re = sums.slope_re[0], slope_im = sums.slope_im[0];
     double rounding = sums.rounding[0];
-    for (int l = 1; l < strands; ++l) {
+    const std::int64_t used = law.m < strands ? law.m : strands;  // the others hold zeros
+    for (std::int64_t l = 1; l < used; ++l) {
         double s, e;
         two_sum(re_sum, sums.re[l], s, e);
         re_sum = s;

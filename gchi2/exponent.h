@@ -5,9 +5,9 @@
 //
 // Term j goes into strand j mod 4, each strand in ascending j. In the whole blocks of four,
 // AVX2 holds the four strands in one vector, SSE2 in two (strands 0 and 1, strands 2 and 3);
-// the terms after them (m mod 4 of them) go through SSE2 pairs on both paths, padded with a
-// zero term (which adds exact zeros) where they are odd. Every lane makes the operations of
-// one term in the same order, so both paths give the strands the same bits.
+// the terms after them (m mod 4 of them) go through an SSE2 pair and then one at a time, the
+// same on both paths. Every lane makes the operations of one term in the same order, so both
+// paths give the strands the same bits.
 #ifndef QFCDF_GCHI2_EXPONENT_H
 #define QFCDF_GCHI2_EXPONENT_H
 
@@ -30,12 +30,14 @@ struct StrandSums {
     double rounding[strands];
 };
 
-// The constants of the second pass (exponent.cpp gives their values and reasons).
+// The constants of the second pass (exponent.cpp gives their values and reasons), each in
+// four copies, a vector for every path.
 struct TermConstants {
-    double one, two, half, minus_half, half_pi, minus_half_pi;
-    double input;                       // 1.42 times ur's and ui's relative error
-    double near_size, near_floor, far;  // the modulus's formation, near 1 and elsewhere
-    double log, arg, ratio;             // the log's, the argument's, the non-central part's
+    double one[strands], two[strands], half[strands], minus_half[strands];
+    double half_pi[strands], minus_half_pi[strands];
+    double input[strands];  // 1.42 times ur's and ui's relative error
+    double near_size[strands], near_floor[strands], far[strands];  // the modulus's formation
+    double log[strands], arg[strands], ratio[strands];  // the log's, the argument's, v_j's
 };
 
 // What the lanes need of one node: phi, the weights of the terms' sizes |re| + |im| and of
@@ -52,9 +54,12 @@ struct NodeWeights {
 void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 
-// The terms j = 4 floor(m/4) ... m - 1 into strands 0 ... m mod 4 - 1, for both paths
-// (exponent_sse2.cpp).
+// The terms j = 4 floor(m/4) ... m - 1 into strands 0 ... m mod 4 - 1, for both paths: in
+// SSE2 pairs (exponent_sse2.cpp), the last alone where they are odd (exponent_scalar.cpp,
+// term j into strand l).
 void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
+                 StrandSums& sums);
 
 // Every strand's sums zero (exponent_sse2.cpp).
 void clear_strands(StrandSums& sums);

@@ -79,22 +79,22 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
                                   const NodeWeights& node, StrandSums& sums, int first)
 {
     const TermConstants& k = *node.constants;
-    const V one = broadcast(k.one);
+    const V one = load(k.one);
     const V ur = u * broadcast(node.phi_re);
     const V ui = u * broadcast(node.phi_im);
     const V a = one - ur;
     const V b = -ui;
-    const V ur_minus_2 = ur - broadcast(k.two);
+    const V ur_minus_2 = ur - load(k.two);
     const V r = ur * ur_minus_2 + ui * ui;
     const V near_one =
-        both(less_equal(r, broadcast(k.half)), greater_equal(r, broadcast(k.minus_half)));
+        both(less_equal(r, load(k.half)), greater_equal(r, load(k.minus_half)));
     const V inverse_q = one / (a * a + b * b);
     const V q = one + r;
     const V log_q = select(near_one, log_square + (r - (q - one)) * inverse_q, log_square);
     const V half_turn =
-        select(greater(b, broadcast(0.0)), broadcast(k.half_pi), broadcast(k.minus_half_pi));
+        select(greater(b, broadcast(0.0)), load(k.half_pi), load(k.minus_half_pi));
     const V arg = select(greater(a, broadcast(0.0)), broadcast(0.0), half_turn) + angle;
-    const V re_term = -(broadcast(k.half) * half_k) * log_q + v * ((ur * a + ui * b) * inverse_q);
+    const V re_term = -(load(k.half) * half_k) * log_q + v * ((ur * a + ui * b) * inverse_q);
     const V im_term = -half_k * arg + v * ((ui * a - ur * b) * inverse_q);
     accumulate(sums.re + first, sums.re_error + first, re_term);
     accumulate(sums.im + first, sums.im_error + first, im_term);
@@ -112,15 +112,15 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
     const V slope_size = magnitude(u) * ((half_k + av * z_size) * z_size);
     const V W = magnitude(ur) + magnitude(ui);
     const V A = (magnitude(a) + magnitude(b)) * inverse_q;
-    const V dw = broadcast(k.input) * W;
+    const V dw = load(k.input) * W;
     const V formation =
         select(near_one,
-               broadcast(k.near_size) * (magnitude(ur) * magnitude(ur_minus_2) + ui * ui) +
-                   broadcast(k.near_floor),
-               broadcast(k.far));
-    const V log_part = broadcast(k.log) * magnitude(log_q) + broadcast(k.arg) * magnitude(arg) +
+               load(k.near_size) * (magnitude(ur) * magnitude(ur_minus_2) + ui * ui) +
+                   load(k.near_floor),
+               load(k.far));
+    const V log_part = load(k.log) * magnitude(log_q) + load(k.arg) * magnitude(arg) +
                        formation + dw * A;
-    const V ratio_part = dw * inverse_q + broadcast(k.ratio) * (W * A);
+    const V ratio_part = dw * inverse_q + load(k.ratio) * (W * A);
     const V sizes = broadcast(node.size_weight) * (magnitude(re_term) + magnitude(im_term));
     add_to(sums.rounding + first, ((half_k * log_part + av * ratio_part) + sizes) +
                                       broadcast(node.slope_weight) * slope_size);

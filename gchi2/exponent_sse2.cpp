@@ -69,20 +69,22 @@ void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& s
     rest_terms(law, node, sums);
 }
 
-// The rest's terms in pairs, the last padded with a zero term where they are odd: strands 0
-// and 1, then 2 and 3.
+// The rest's first two terms as a pair, into strands 0 and 1; the third or the only one
+// alone.
 void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     const std::int64_t whole = law.m - law.m % strands;
-    for (std::int64_t j = whole; j < law.m; j += lanes) {
-        const bool pair = j + 1 < law.m;
-        const V u = {pair ? _mm_loadu_pd(law.u + j) : _mm_load_sd(law.u + j)};
-        const V v = {pair ? _mm_loadu_pd(law.v + j) : _mm_load_sd(law.v + j)};
-        const V half_k = {pair ? _mm_loadu_pd(law.half_k + j) : _mm_load_sd(law.half_k + j)};
+    std::int64_t j = whole;
+    if (j + 2 <= law.m) {
+        const V u = load(law.u + j);
         V ratio, square;
         term_arguments(u, broadcast(node.phi_re), broadcast(node.phi_im), ratio, square);
-        add_terms(u, v, half_k, arctangents_of(ratio), logarithms_of(square), node, sums,
-                  static_cast<int>(j - whole));
+        add_terms(u, load(law.v + j), load(law.half_k + j), arctangents_of(ratio),
+                  logarithms_of(square), node, sums, 0);
+        j += 2;
+    }
+    if (j < law.m) {
+        single_term(law, node, j, static_cast<int>(j - whole), sums);
     }
 }
 

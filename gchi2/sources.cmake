@@ -10,6 +10,7 @@ set(QFCDF_GCHI2_SOURCES
   exponent.cpp
   exponent_sse2.cpp
   exponent_avx2.cpp
+  exponent_scalar.cpp
   tail.cpp
   terms.cpp
   density.cpp
