@@ -53,9 +53,9 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 //
 // The terms go through lanes (exponent.h, exponent_lanes.h) in two passes: the first forms
 // b/a and a^2 + b^2 and takes their arctangents and logarithms, the second the terms, with
-// term j added into strand j mod 4 (n = ceil(m/4) terms a strand, the last block of four
-// padded with zero terms, which add exact zeros) in double-double: sum and the sum of the
-// 2Sum errors. The strands are then combined in the order 0, 1, 2, 3 (those below m alone
+// term j added into strand j mod 4 (at most n = ceil(m/4) terms a strand; the m mod 4 terms
+// after the last whole block of four as an SSE2 pair and one alone, on both paths) in
+// double-double: sum and the sum of the 2Sum errors. The strands are then combined in the order 0, 1, 2, 3 (those below m alone
 // when m < 4: the others hold zeros) by 2Sum, their error sums added after each step's
 // error, and the normal term and the point after them, in the same way; re and im are the
 // sums plus their errors.
