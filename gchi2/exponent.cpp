@@ -68,8 +68,8 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
 //     1.42 |dD/dphi| (7.3 eps |Re phi| + 4.4 eps |Im phi|) (the 1.42 for both parts), with
 //       dD/dphi = sum_j u_j [k_j/2 + v_j / (1 - w)] / (1 - w) + s^2 c mu - y mu + (s mu)^2 phi
 //     summed here along with D: each term's parts within 20 eps of its size
-//     |u_j| (k_j/2 + |v_j| Z) Z, Z = |Re z| + |Im z| >= |1 / (1 - w)| (z = 1 / (1 - w) within
-//     7.1 eps, k_j/2 + v_j z, the products and the difference), the strands' sums within
+//     |u_j| (k_j/2 + |v_j| A) A, A >= |z| (z = 1 / (1 - w) = (a - i b) / q within 7.1 eps,
+//     k_j/2 + v_j z, the products and the difference), the strands' sums within
 //     (n - 1) eps and the combination's seven additions within 7 eps of the sizes added: the
 //     slope within (n + 26) eps of the sum of its parts' sizes, carried in the bound as
 //     (n + 26) eps times that sum times the displacement's factor;

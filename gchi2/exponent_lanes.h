@@ -108,10 +108,9 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
     add_to(sums.slope_im + first, u * (f_re * z_im + f_im * z_re));
 
     const V av = magnitude(v);
-    const V z_size = magnitude(z_re) + magnitude(z_im);
-    const V slope_size = magnitude(u) * ((half_k + av * z_size) * z_size);
     const V W = magnitude(ur) + magnitude(ui);
     const V A = (magnitude(a) + magnitude(b)) * inverse_q;
+    const V slope_size = magnitude(u) * ((half_k + av * A) * A);
     const V dw = load(k.input) * W;
     const V formation =
         select(near_one,
