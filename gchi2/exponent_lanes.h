@@ -1,14 +1,15 @@
-// The body of the exponent's lanes (exponent.h), one text for both paths: exponent_sse2.cpp
-// and exponent_avx2.cpp each include it once, inside their own anonymous namespace, after
-// defining
+// The body of the exponent's lanes (exponent.h), one text for every width: exponent_sse2.cpp,
+// exponent_avx2.cpp and exponent_scalar.cpp (one lane, for the odd term after the last block
+// of four) each include it once, inside their own anonymous namespace, after defining
 //   QFCDF_LANES        the attribute of their routines (always_inline, with QFCDF_AVX2),
-//   V, lanes           the vector of lanes (a struct of one __m128d or __m256d) and its width,
+//   V, lanes           the vector of lanes (a struct of one __m128d, __m256d or double) and
+//                      its width,
 //   the arithmetic     + - * / and unary - on V, lane by lane, each one IEEE operation;
 //   broadcast, load, store, magnitude (|x|), less_equal, greater_equal, greater (masks),
 //   both (and of masks), select (mask ? yes : no),
 //   arctangents, logarithms  the lanes of math/ with their passed bits, and all_passed,
 //   redo               the lanes that did not pass, by the scalar routine.
-// The operations of a lane below are therefore the same in both paths, and so are its bits.
+// The operations of a lane below are therefore the same at every width, and so are its bits.
 // The mathematics and the rounding of each line are stated above node_exponent (exponent.cpp).
 
 // Knuth's 2Sum (doubledouble.h) into the lanes' compensated sums at sum and error.
