@@ -5,6 +5,7 @@
 #include "common/binary64.h"
 #include "common/doubledouble.h"
 #include "elementary.h"
+#include "exponent.h"
 #include "law.h"
 
 namespace qfcdf {
@@ -36,148 +37,119 @@ void prepare_terms(const TailLaw& law, const Hyperbola& contour)
     }
 }
 
-// y[j] = atan(y[j]) or log(y[j]) for j < n, by the lanes where there are enough.
-static void arctangents(double* y, std::int64_t n, std::int32_t wide)
-{
-    std::int64_t j = 0;
-    if (wide != 0) {
-        for (; j + 4 <= n; j += 4) {
-            ARCTANGENTSAVX2(y + j, y + j);
-        }
-    }
-    for (; j + 2 <= n; j += 2) {
-        ARCTANGENTSSSE2(y + j, y + j);
-    }
-    for (; j < n; ++j) {
-        ARCTANGENT(y + j, y + j);
-    }
-}
-
-static void logarithms(double* y, std::int64_t n, std::int32_t wide)
-{
-    std::int64_t j = 0;
-    if (wide != 0) {
-        for (; j + 4 <= n; j += 4) {
-            LOGARITHMSAVX2(y + j, y + j);
-        }
-    }
-    for (; j + 2 <= n; j += 2) {
-        LOGARITHMSSSE2(y + j, y + j);
-    }
-    for (; j < n; ++j) {
-        LOGARITHM(y + j, y + j);
-    }
-}
-
 // Each factor 1 - u_j phi = a + i b, a = 1 - u_j Re phi, b = -u_j Im phi, gives
 //   log(1 - u_j phi) = log(a^2 + b^2) / 2 + i arg(a + i b).
 // Where a^2 + b^2 = 1 + r is near 1 (|r| <= 1/2, most terms of a law of many small weights),
 // r = ur (ur - 2) + ui^2 (ur = u_j Re phi, ui = u_j Im phi) is formed first, accurate
 // relative to its own size, and log(1 + r) is taken as log(q) + (r - (q - 1)) / q with
-// q = fl(1 + r): q - 1 is exact, so the rounding of q costs nothing, and the term's error
-// scales with the term rather than with its k_j/2.
+// q = fl(1 + r): q - 1 and d = r - (q - 1), the rounding of q, are exact, so that the
+// rounding of q costs nothing, and the term's error scales with the term rather than with
+// its k_j/2; d / q is taken as d times 1 / fl(a^2 + b^2), which the term needs anyway.
 // Along the upper half of the contour Im phi > 0, so b keeps one sign (that of -u_j) and
 // a + i b stays in one open half-plane, where the argument is continuous and equal to
 //   atan(b / a)                       for a > 0,
 //   sign(b) pi/2 + atan(-a / b)       for a <= 0,
 // each in (-pi, pi): no branch jump anywhere on the contour (at its vertex, a = 1, b = 0).
-// The terms are formed in three passes over j, so that the arctangents and the logarithms
-// of all the terms go through the lanes together; then both parts of D are added in
-// double-double in ascending j, and the normal term and the point after them.
 //
-// Rounding. Three kinds of error, for w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|,
-// q = a^2 + b^2 and A = (|a| + |b|) / q >= 1 / |1 - w|:
+// The terms go through lanes (exponent.h, exponent_lanes.h) in two passes: the first forms
+// b/a and a^2 + b^2 and takes their arctangents and logarithms, the second the terms, with
+// term j added into strand j mod 4 (at most n = ceil(m/4) terms a strand; the m mod 4 terms
+// after the last whole block of four as an SSE2 pair and one alone, on both paths) in
+// double-double: sum and the sum of the 2Sum errors. The strands are then combined in the order 0, 1, 2, 3 (those below m alone
+// when m < 4: the others hold zeros) by 2Sum, their error sums added after each step's
+// error, and the normal term and the point after them, in the same way; re and im are the
+// sums plus their errors.
+//
+// Rounding, with eps = 2^-53 the unit roundoff (every operation within eps of its result), for
+// w = u_j phi (ur + i ui), 1 - w = a + i b, W = |ur| + |ui|, q = a^2 + b^2, A = (|a| + |b|) / q
+// >= 1 / |1 - w| and S = |ur| |ur - 2| + ui^2:
 //   - phi's own, within 7.3 eps of its real part and 4.4 eps of its imaginary part (the
 //     caller's, tail.cpp): the node itself is displaced, by dphi, and D with it, by at most
 //     1.42 |dD/dphi| (7.3 eps |Re phi| + 4.4 eps |Im phi|) (the 1.42 for both parts), with
 //       dD/dphi = sum_j u_j [k_j/2 + v_j / (1 - w)] / (1 - w) + s^2 c mu - y mu + (s mu)^2 phi
-//     summed here along with D (to within 4 eps of the sum of its parts' sizes, taken into
-//     the bound): near the saddle point the terms and the point cancel in it as they do in D;
+//     summed here along with D: each term's parts within 20 eps of its size
+//     |u_j| (k_j/2 + |v_j| A) A, A >= |z| (z = 1 / (1 - w) = (a - i b) / q within 7.1 eps,
+//     k_j/2 + v_j z, the products and the difference), the strands' sums within
+//     (n - 1) eps and the combination's seven additions within 7 eps of the sizes added: the
+//     slope within (n + 26) eps of the sum of its parts' sizes, carried in the bound as
+//     (n + 26) eps times that sum times the displacement's factor;
 //   - the terms' inputs: u_j within 1.52 eps (prepare_terms), v_j within 2 eps, so that ur and
 //     ui are within 2.02 eps of w's parts (with the product's rounding): the term moves by at
-//     most 1.42 (2.02 eps W) ((k_j/2) A + |v_j| / q), its derivative times |dw|;
-//   - the formation from ur and ui: r = ur (ur - 2) + ui^2 within 1.5 eps (|ur| |ur - 2| +
-//     ui^2) (near 1; the correction of q is exact) or q within 2 eps; LOGARITHM within 1.018
-//     eps of its value and the arctangent of b/a (or -a/b, within eps) within 2 eps of its;
-//     the products and sums of the term half a unit each: in all, (k_j/2) [1.3 eps |log| + 3.5
-//     eps |arg| + 1.5 eps (|ur| |ur - 2| + ui^2) + 2 eps^2] near 1 (1.1 eps in place of the
-//     last two elsewhere), and 14 eps |v_j| W A for the non-central part, w / (1 - w) within
-//     W A.
+//     most 1.42 (2.02 eps W) ((k_j/2) A + |v_j| / q), its derivative times |dw|, and by
+//     1.42 (2 eps) |v_j| W A through v_j;
+//   - the formation from ur and ui. a within eps of 1 - ur, so that q within 4.01 eps of
+//     |1 - w|^2 and 1 / q within 5.02 eps of its inverse. Near 1: r within 3.01 eps S (S <= 2.5
+//     there), log(1 + r) moving by 6.03 eps S; log(1 + r) = log q + d/q - theta, |d/q| <= eps,
+//     0 <= theta <= 0.51 eps^2; d times 1 / q within 22.3 eps^2 of d/q (q = fl(1 + r) and
+//     fl(a^2 + b^2) within 16.1 eps of each other); LOGARITHM within 1.018 eps of its value,
+//     and the sum with d/q within eps: log |1 - w|^2 within 6.03 eps S + 2.02 eps |log| +
+//     22.8 eps^2. Elsewhere: log q within 4.02 eps + 1.018 eps |log|. Times k_j/2 / 2, with
+//     the product's and the term's sum's roundings (eps |log| k_j/2 in all): (k_j/2) [2.02
+//     eps |log| + 3.03 eps S + 12 eps^2] near 1, (k_j/2) [2.02 eps |log| + 2.02 eps]
+//     elsewhere. The argument: b/a (or -a/b) within 2.01 eps of the exact ratio of 1 - w, so
+//     that its arctangent moves by 2.01 eps |atan| (|t| / (1 + t^2) <= |atan t|); ARCTANGENT
+//     within eps; pi/2 within 0.56 eps, the sum with it within eps |arg| (|atan| <= |arg|,
+//     |arg| >= pi/2 where pi/2 is added): arg within 4.4 eps |arg|, and with the product and
+//     the term's sum, (k_j/2) 6.5 eps |arg|. The non-central part v_j w / (1 - w): the
+//     numerators ur a + ui b and ui a - ur b within 3.01 eps of their parts' sizes, which
+//     add up to W (|a| + |b|) over both, times 1 / q, the product and v_j: within 11.1 eps
+//     |v_j| W A with the term's sum, 14 eps |v_j| W A with v_j's own error.
 // The normal term and the point: each product within 3.5 eps of itself (its coefficient's
 // roundings, c within 1.5 eps near R), the square of phi within 6 eps of (|Re phi| + |Im phi|)^2
-// times its coefficient. The double-double sums are exact but for their n errors added in a
-// double, (n eps)^2 of the sizes added; re and im are rounded once more (half a unit each).
-// bound is 1.01 times the sum.
+// times its coefficient.
+// The double-double sums, of the parts p_i (the terms' and the normal term's and point's,
+// P = sum |p_i|): a strand is Sum2 of Ogita, Rump and Oishi (2005), its error sum within
+// (n - 1)^2 eps^2 of the strand's |p_i| of the exact sum of its 2Sum errors; the combination's
+// seven 2Sum errors are at most 7 eps P in all, the strands' error sums (n - 1) eps P, and the
+// ten additions of the error sum lose at most 10 eps of their sum: in all ((n - 1)^2 + 10 (n +
+// 6)) eps^2 P = ((n + 4)^2 + 45) eps^2 P, carried per term as that weight times |re| + |im|.
+// re and im are rounded once more, eps |re| + eps |im|. bound is 1.01 times the sum (the
+// second-order terms, and the bound's own roundings).
+#define QFCDF_FOUR(x) {x, x, x, x}
+static const TermConstants term_constants = {
+    QFCDF_FOUR(1.0), QFCDF_FOUR(2.0), QFCDF_FOUR(0.5), QFCDF_FOUR(-0.5),
+    QFCDF_FOUR(half_pi), QFCDF_FOUR(-half_pi),
+    QFCDF_FOUR(1.42 * 2.02 * eps),  // the terms' inputs
+    QFCDF_FOUR(3.03 * eps), QFCDF_FOUR(12.0 * eps * eps), QFCDF_FOUR(2.02 * eps),  // formation
+    QFCDF_FOUR(2.02 * eps), QFCDF_FOUR(6.5 * eps), QFCDF_FOUR(14.0 * eps)};  // |log|, |arg|, v_j
+#undef QFCDF_FOUR
+
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
-    const std::int64_t m = law.m;
-    double* const angle = law.scratch;
-    double* const square = law.scratch + m;
-    for (std::int64_t j = 0; j < m; ++j) {
-        const double ur = law.u[j] * phi_re;
-        const double ui = law.u[j] * phi_im;
-        const double a = 1.0 - ur;
-        const double b = -ui;
-        const double r = ur * (ur - 2.0) + ui * ui;
-        square[j] = (r <= 0.5 && r >= -0.5) ? 1.0 + r : a * a + b * b;
-        angle[j] = a > 0.0 ? b / a : -a / b;
+    const double n = static_cast<double>((law.m + strands - 1) / strands);
+    const double displacement =
+        1.42 * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
+    NodeWeights node;
+    node.phi_re = phi_re;
+    node.phi_im = phi_im;
+    node.size_weight = ((n + 4.0) * (n + 4.0) + 45.0) * eps * eps;
+    node.slope_weight = (n + 26.0) * eps * displacement;
+    node.constants = &term_constants;
+    StrandSums sums;
+    clear_strands(sums);
+    if (wide != 0) {
+        strand_sums_avx2(law, node, sums);
+    } else {
+        strand_sums_sse2(law, node, sums);
     }
-    arctangents(angle, m, wide);
-    logarithms(square, m, wide);
 
-    double re_sum = 0.0, re_error = 0.0, im_sum = 0.0, im_error = 0.0;
-    double rounding = 0.0, sizes = 0.0;
-    double slope_re = 0.0, slope_im = 0.0, slope_size = 0.0;  // dD/dphi, the sizes of its parts
-    for (std::int64_t j = 0; j < m; ++j) {
-        const double ur = law.u[j] * phi_re;
-        const double ui = law.u[j] * phi_im;
-        const double a = 1.0 - ur;
-        const double b = -ui;
-        const double r = ur * (ur - 2.0) + ui * ui;
-        const bool near_one = r <= 0.5 && r >= -0.5;
-        double log_q = square[j];
-        double formation;
-        if (near_one) {
-            const double q = 1.0 + r;
-            log_q = log_q + (r - (q - 1.0)) / q;
-            formation = 1.5 * eps * (std::fabs(ur) * std::fabs(ur - 2.0) + ui * ui) +
-                        2.0 * eps * eps;
-        } else {
-            formation = 1.1 * eps;
-        }
-        const double inverse_q = 1.0 / (a * a + b * b);
-        const double turn = a > 0.0 ? 0.0 : (b > 0.0 ? half_pi : -half_pi);
-        const double arg = turn + angle[j];
-        const double hk = law.half_k[j];
-        const double vj = law.v[j];
-        const double re_term = -(0.5 * hk) * log_q + vj * ((ur * a + ui * b) * inverse_q);
-        const double im_term = -hk * arg + vj * ((ui * a - ur * b) * inverse_q);
+    double re_sum = sums.re[0], re_error = sums.re_error[0];
+    double im_sum = sums.im[0], im_error = sums.im_error[0];
+    double slope_re = sums.slope_re[0], slope_im = sums.slope_im[0];
+    double rounding = sums.rounding[0];
+    const std::int64_t used = law.m < strands ? law.m : strands;  // the others hold zeros
+    for (std::int64_t l = 1; l < used; ++l) {
         double s, e;
-        two_sum(re_sum, re_term, s, e);
+        two_sum(re_sum, sums.re[l], s, e);
         re_sum = s;
-        re_error = re_error + e;
-        two_sum(im_sum, im_term, s, e);
+        re_error = (re_error + e) + sums.re_error[l];
+        two_sum(im_sum, sums.im[l], s, e);
         im_sum = s;
-        im_error = im_error + e;
-        // u_j [k_j/2 + v_j z] z, z = 1 / (1 - w) = (a - i b) / q.
-        const double z_re = a * inverse_q, z_im = -b * inverse_q;
-        const double f_re = hk + vj * z_re, f_im = vj * z_im;
-        const double uj = law.u[j];
-        slope_re = slope_re + uj * (f_re * z_re - f_im * z_im);
-        slope_im = slope_im + uj * (f_re * z_im + f_im * z_re);
-        const double z_size = std::fabs(z_re) + std::fabs(z_im);
-        slope_size = slope_size + std::fabs(uj) * (std::fabs(f_re) + std::fabs(f_im)) * z_size;
-
-        const double W = std::fabs(ur) + std::fabs(ui);
-        const double A = (std::fabs(a) + std::fabs(b)) * inverse_q;
-        const double dw = 1.42 * 2.02 * eps * W;
-        const double av = std::fabs(vj);
-        rounding = rounding +
-                   hk * (1.3 * eps * std::fabs(log_q) + 3.5 * eps * std::fabs(arg) + formation +
-                         dw * A) +
-                   av * (dw * inverse_q + 14.0 * eps * W * A);
-        sizes = sizes + std::fabs(re_term) + std::fabs(im_term);
+        im_error = (im_error + e) + sums.im_error[l];
+        slope_re = slope_re + sums.slope_re[l];
+        slope_im = slope_im + sums.slope_im[l];
+        rounding = rounding + sums.rounding[l];
     }
 
     // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
@@ -198,26 +170,23 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
         two_sum(im_sum, im_terms[i], s, e);
         im_sum = s;
         im_error = im_error + e;
-        sizes = sizes + std::fabs(re_terms[i]) + std::fabs(im_terms[i]);
+        const double size = std::fabs(re_terms[i]) + std::fabs(im_terms[i]);
+        rounding = rounding + node.size_weight * size;
         if (i < 3) {
-            rounding = rounding + 3.5 * eps * (std::fabs(re_terms[i]) + std::fabs(im_terms[i]));
+            rounding = rounding + 3.5 * eps * size;
             slope_re = slope_re + linear[i];
-            slope_size = slope_size + std::fabs(linear[i]);
+            rounding = rounding + node.slope_weight * std::fabs(linear[i]);
         }
     }
     const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
     rounding = rounding + 6.0 * eps * quadratic * phi_size * phi_size;
     slope_re = slope_re + 2.0 * quadratic * phi_re;
     slope_im = slope_im + 2.0 * quadratic * phi_im;
-    slope_size = slope_size + 2.0 * quadratic * phi_size;
-    const double slope = std::fabs(slope_re) + std::fabs(slope_im) + 4.0 * eps * slope_size;
-    rounding = rounding +
-               1.42 * slope * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
+    rounding = rounding + node.slope_weight * (2.0 * quadratic * phi_size);
+    rounding = rounding + displacement * (std::fabs(slope_re) + std::fabs(slope_im));
     re = re_sum + re_error;
     im = im_sum + im_error;
-    const double n = static_cast<double>(m) + 4.0;
-    bound = 1.01 * (rounding + n * n * eps * eps * sizes +
-                    0.5 * eps * (std::fabs(re) + std::fabs(im)));
+    bound = 1.01 * (rounding + eps * (std::fabs(re) + std::fabs(im)));
 }
 
 }  // namespace gchi2

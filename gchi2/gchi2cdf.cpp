@@ -18,22 +18,6 @@ namespace qfcdf {
 namespace gchi2 {
 namespace {
 
-// The binary exponent of a finite non-zero double (of its leading bit, subnormals included).
-int exponent_of(double v)
-{
-    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
-    if (biased != 0) {
-        return biased - 1023;
-    }
-    return exponent_of(v * 0x1p64) - 64;
-}
-
-// 2^n for -1022 <= n <= 1023.
-double power_of_two(int n)
-{
-    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
-}
-
 // The call's terms: the kept weights (non-zero), their k/2 and lambda/2.
 struct Terms {
     std::int64_t m;
@@ -270,21 +254,8 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
     const bool saddle_side = upper == (sign > 0.0);
 
-    // The scale 2^-e: the largest weight (or s) near 1, unless y is more than 2^200 away
-    // from it, when both share the distance, so that c ~ 1/y and the weights stay in range;
-    // for y beyond the weights, y takes at most 2^450 of it, so that the distance from the
-    // vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
-    // weights then below 2^-574 only where log P < -2^1023).
-    int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
-    if (y != 0.0) {
-        const int ey = exponent_of(y);
-        if (ey - e > 200) {
-            const int half = (ey - e) / 2;
-            e = ey - (half < 450 ? half : 450);
-        } else if (e - ey > 200) {
-            e = (e + ey) / 2;
-        }
-    }
+    // The scale 2^-e (frame_exponent).
+    const int e = frame_exponent(terms.m > 0 ? terms.weight_exponent : exponent_of(s), y);
     const double scale1 = power_of_two(-(e / 2));
     const double scale2 = power_of_two(-(e - e / 2));
 
@@ -297,6 +268,26 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
         if (!vertex.near && vertex.c < floor.c) {
             vertex = floor;
             curvature = curvature0;
+        }
+    }
+    // Chernoff's bound: the tail beyond y is at most exp(E), E = K(c) - c y at any c >= 0 of
+    // the domain, the vertex among them. Where even E plus its rounding bound is below -746,
+    // that tail is below 2^-1076, and so is what a rule could add to 0 or take from 1: the
+    // value 1 with an error of 1 on the scale exp(E) (the tail within [0, 2 exp(E)]) gives
+    // the answer and its bound in every form but the log of that tail itself, without the
+    // rule (which, where E is so large that its rounding alone exceeds any goal, could only
+    // spend its nodes in vain). Where c y overflows at the vertex (y beyond 2^1000 times the
+    // weights, the scale sharing the distance), E is taken at c 2^-64, where c y is finite
+    // and K(c) next to nothing.
+    if (!(log_form && saddle_side)) {
+        double E, E_low, E_bound;
+        vertex_exponent(law, vertex, E, E_low, E_bound);
+        if (E + E_bound != E + E_bound) {
+            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), E, E_low, E_bound);
+        }
+        if (E + E_bound < -746.0) {
+            const TailValue chernoff = {E, E_low, 1.0, 1.0, E_bound, 0};
+            return form(chernoff, !saddle_side, log_form, reltol, abstol);
         }
     }
     const TailValue v =

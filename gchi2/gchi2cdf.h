@@ -15,6 +15,11 @@
 constexpr std::int32_t GCHI2_UPPER = 1;      // P(Q > x) rather than P(Q <= x)
 constexpr std::int32_t GCHI2_LOG = 2;        // log P rather than P
 
+// The largest k_j or lambda_j taken: the exponent's exact products (Dekker's, which split
+// their factors) need factors below 2^996, and 1e280 (about 2^930) leaves room for the
+// factors they meet.
+constexpr double GCHI2_PARAMETER_MOST = 1e280;
+
 // Status, written to *status.
 constexpr std::int32_t GCHI2_OK = 0;              // every tolerance met
 constexpr std::int32_t GCHI2_TOLERANCE_UNMET = 1; // at least one p[i] misses it; err[i] says by how much
@@ -29,8 +34,8 @@ constexpr std::int32_t GCHI2_NO_MEMORY = 2;       // no work array: nothing writ
 //   s, offset: the normal term's scale and the offset;
 //   reltol, abstol: the result meets |p - P| <= max(reltol P, abstol) (with GCHI2_LOG,
 //   |log p - log P| <= reltol max(1, |log P|)).
-// The caller checks the parameters (finite; k > 0, lambda >= 0, s >= 0; tolerances in
-// range); NaN in x gives NaN in p (and in err), x = -Inf and +Inf give the ends (err 0).
+// The caller checks the parameters (finite; 0 < k <= GCHI2_PARAMETER_MOST, 0 <= lambda <=
+// GCHI2_PARAMETER_MOST, s >= 0; tolerances in range); NaN in x gives NaN in p (and in err), x = -Inf and +Inf give the ends (err 0).
 // The work array holds nine doubles a kept term.
 extern "C" void GCHI2CDF(double* p, double* err, std::int32_t* status,
                          const double* x, const std::int64_t* count,

@@ -11,6 +11,39 @@
 namespace qfcdf {
 namespace gchi2 {
 
+int exponent_of(double v)
+{
+    if (v == 0.0) {
+        return 0;
+    }
+    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
+    if (biased != 0) {
+        return biased - 1023;
+    }
+    return exponent_of(v * 0x1p64) - 64;
+}
+
+double power_of_two(int n)
+{
+    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
+}
+
+int frame_exponent(int top, double y)
+{
+    if (y == 0.0) {
+        return top;
+    }
+    const int distance = exponent_of(y) - top;
+    if (distance > 200) {
+        const int half = distance / 2;
+        return top + distance - (half < 450 ? half : 450);
+    }
+    if (distance < -200) {
+        return (top + exponent_of(y)) / 2;
+    }
+    return top;
+}
+
 Vertex vertex_at(const TailLaw& law, double c)
 {
     return Vertex{c, law.R - c, false};
@@ -195,12 +228,22 @@ void term_at_vertex(const TailLaw& law, const Vertex& vertex, double c_hi, doubl
         inverse_g = x / (1.0 + x);
         return;
     }
+    const double w2 = 2.0 * law.w[j];
+    if (w2 == 0.0) {
+        // A weight that the scale took below the smallest double, 2^-1074 of a frame whose
+        // largest weight is near 1 (or y shares the distance, and then |c y| ~ |log P|
+        // exceeds 2^400): with k_j and lambda_j at most 1e280 (2^931) its term moves K(c)
+        // by at most its mean times c, (k_j + lambda_j) 2^-1074 c, below 2^-140 c: nothing
+        // beside c y. Taken as 0: its branch point infinitely far, g_j = 1, the term 0.
+        h = HUGE_VAL;
+        inverse_g = 1.0;
+        return;
+    }
     double g_hi = f.hi, g_lo = f.lo;
     if (f.log_1p) {
         two_sum(1.0, f.hi, g_hi, g_lo);
         g_lo = g_lo + f.lo;
     }
-    const double w2 = 2.0 * law.w[j];
     h = g_hi / w2 + g_lo / w2;
     const double inverse = 1.0 / g_hi;
     inverse_g = inverse - inverse * (g_lo / g_hi);

@@ -64,6 +64,22 @@ struct Vertex {
     bool near;
 };
 
+// The binary exponent of a finite double (of its leading bit, subnormals included; 0 for 0),
+// and 2^n for -1022 <= n <= 1023.
+int exponent_of(double v);
+double power_of_two(int n);
+
+// The exponent e of the scale 2^-e of a point y (0 when not known) for a law whose largest
+// weight (or s, without weights) has the binary exponent top: that weight near 1, unless y
+// is more than 2^200 away from it, when both share the distance, so that c ~ 1/y and the
+// weights stay in range:
+//   - y beyond the weights: y takes at most 2^450 of the distance, so that the distance from
+//     the vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
+//     weights then below 2^-574 only where log P < -2^1023);
+//   - y within the weights: each takes half, so that y stays a normal double and c ~ 1/y
+//     in range down to the smallest subnormal y.
+int frame_exponent(int top, double y);
+
 Vertex vertex_at(const TailLaw& law, double c);
 Vertex vertex_near(const TailLaw& law, double t);
 

@@ -8,6 +8,9 @@ set(QFCDF_GCHI2_SOURCES
   saddle.cpp
   hyperbola.cpp
   exponent.cpp
+  exponent_sse2.cpp
+  exponent_avx2.cpp
+  exponent_scalar.cpp
   tail.cpp
   terms.cpp
   density.cpp

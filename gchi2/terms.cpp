@@ -57,23 +57,6 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
     return terms;
 }
 
-int exponent_of(double v)
-{
-    if (v == 0.0) {
-        return 0;
-    }
-    const int biased = static_cast<int>((bits_of(v) >> 52) & 0x7FF);
-    if (biased != 0) {
-        return biased - 1023;
-    }
-    return exponent_of(v * 0x1p64) - 64;
-}
-
-double power_of_two(int n)
-{
-    return double_of(static_cast<std::uint64_t>(n + 1023) << 52);
-}
-
 double next_double(double x, double direction)
 {
     if (x == 0.0) {
@@ -86,14 +69,7 @@ double next_double(double x, double direction)
 
 int frame_exponent(const Terms& terms, double s, double y)
 {
-    int e = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
-    if (y != 0.0) {
-        const int ey = exponent_of(y);
-        if (ey - e > 200 || e - ey > 200) {
-            e = (e + ey) / 2;
-        }
-    }
-    return e;
+    return frame_exponent(terms.m > 0 ? terms.weight_exponent : exponent_of(s), y);
 }
 
 TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s, double y,

@@ -30,16 +30,11 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
                  const std::int32_t* kcount, const double* lambda,
                  const std::int32_t* lambdacount);
 
-// The binary exponent of a finite non-zero double (0 for 0), and 2^n for -1022 <= n <= 1023.
-int exponent_of(double v);
-double power_of_two(int n);
-
 // The next double after the finite x towards +Inf (direction > 0) or -Inf (direction < 0).
 double next_double(double x, double direction);
 
 // The exponent e by which a point y of the law (0 when not known) is scaled, 2^-e, as
-// GCHI2CDF scales it: the largest weight (or s) near 1, unless y is more than 2^200 away
-// from it, when both share the distance.
+// GCHI2CDF scales it (law.h).
 int frame_exponent(const Terms& terms, double s, double y);
 
 // The law sign (Q - offset) 2^-e as a tail law at the scaled point sign (y + y_low) 2^-e, in

@@ -52,8 +52,8 @@ function varargout = gchi2cdf(varargin)
 %     W       The weights: a vector (row or column) of n finite values, or
 %             [] for none. Zero weights are dropped.
 %     K       Degrees of freedom: a scalar (for every term) or n values,
-%             each positive and finite. Default 1.
-%     LAMBDA  Non-centralities: a scalar or n values, each >= 0 and finite.
+%             each positive and at most 1e280. Default 1.
+%     LAMBDA  Non-centralities: a scalar or n values, each from 0 to 1e280.
 %             Default 0.
 %     S       The scale of the normal term: a finite scalar >= 0. Default 0.
 %     M       The offset: a finite scalar. Default 0.
@@ -79,8 +79,10 @@ function varargout = gchi2cdf(varargin)
 %                              length.
 %     gchi2cdf:notScalar       S or M is not a scalar.
 %     gchi2cdf:notFinite       A weight or parameter is NaN or Inf.
-%     gchi2cdf:degreesOfFreedom  An element of K is 0 or negative.
-%     gchi2cdf:nonCentrality   An element of LAMBDA is negative.
+%     gchi2cdf:degreesOfFreedom  An element of K is 0 or negative, or above
+%                              1e280.
+%     gchi2cdf:nonCentrality   An element of LAMBDA is negative, or above
+%                              1e280.
 %     gchi2cdf:scale           S is negative.
 %     gchi2cdf:tolerance       RelTol or AbsTol out of range.
 %     gchi2cdf:option          An unknown option, or 'RelTol'/'AbsTol'

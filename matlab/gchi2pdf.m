@@ -48,8 +48,8 @@ function varargout = gchi2pdf(varargin)
 %     W       The weights: a vector (row or column) of n finite values, or
 %             [] for none. Zero weights are dropped.
 %     K       Degrees of freedom: a scalar (for every term) or n values,
-%             each positive and finite. Default 1.
-%     LAMBDA  Non-centralities: a scalar or n values, each >= 0 and finite.
+%             each positive and at most 1e280. Default 1.
+%     LAMBDA  Non-centralities: a scalar or n values, each from 0 to 1e280.
 %             Default 0.
 %     S       The scale of the normal term: a finite scalar >= 0. Default 0.
 %     M       The offset: a finite scalar. Default 0.
@@ -70,8 +70,10 @@ function varargout = gchi2pdf(varargin)
 %                              length.
 %     gchi2pdf:notScalar       S or M is not a scalar.
 %     gchi2pdf:notFinite       A weight or parameter is NaN or Inf.
-%     gchi2pdf:degreesOfFreedom  An element of K is 0 or negative.
-%     gchi2pdf:nonCentrality   An element of LAMBDA is negative.
+%     gchi2pdf:degreesOfFreedom  An element of K is 0 or negative, or above
+%                              1e280.
+%     gchi2pdf:nonCentrality   An element of LAMBDA is negative, or above
+%                              1e280.
 %     gchi2pdf:scale           S is negative.
 %     gchi2pdf:tolerance       RelTol or AbsTol out of range.
 %     gchi2pdf:option          An unknown option ('upper' among them: the

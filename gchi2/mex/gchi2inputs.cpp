@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gchi2cdf.h"
 #include "inputs.h"
 
 namespace {
@@ -69,13 +70,15 @@ double scalar(const char* function, mxArray** prhs, std::int32_t index)
     return data[0];
 }
 
-// The elements of a parameter vector: finite, and at least (or above) the bound.
+// The elements of a parameter vector: finite, at least (or above) the bound, and, with a
+// rule, at most GCHI2_PARAMETER_MOST.
 void check_elements(const char* function, std::int32_t index, const double* data, MXSIZE count,
                     const char* rule_id, double bound, bool strictly, const char* rule)
 {
     for (MXSIZE i = 0; i < count; ++i) {
         const double v = data[i];
-        const bool broken = rule_id != nullptr && (strictly ? !(v > bound) : !(v >= bound));
+        const bool broken = rule_id != nullptr &&
+                            ((strictly ? !(v > bound) : !(v >= bound)) || v > GCHI2_PARAMETER_MOST);
         if (!finite(v) || broken) {
             char shown[32];
             MEXVALUE(shown, &value_room, &data[i]);
@@ -172,11 +175,11 @@ void GCHI2READINPUTS(Gchi2Inputs* inputs, const char* function, const char* firs
 
     inputs->k = per_term(function, &positional, prhs, 2, m, &one_degree, &inputs->kcount);
     check_elements(function, 2, inputs->k, inputs->kcount, "degreesOfFreedom", 0.0, true,
-                   "degrees of freedom must be positive");
+                   "degrees of freedom must be positive and at most 1e280");
     inputs->lambda =
         per_term(function, &positional, prhs, 3, m, &no_noncentrality, &inputs->lambdacount);
     check_elements(function, 3, inputs->lambda, inputs->lambdacount, "nonCentrality", 0.0, false,
-                   "non-centralities must be at least 0");
+                   "non-centralities must be from 0 to 1e280");
     inputs->s = absent(&positional, prhs, 4) ? 0.0 : scalar(function, prhs, 4);
     if (inputs->s < 0.0) {
         char shown[32];

@@ -223,9 +223,9 @@ Reading read(const std::vector<mxArray*>& inputs, std::int32_t nlhs)
     }
 
     perTerm(inputs, 2, positional, weightsRead, r.w.size(), "gchi2cdf:degreesOfFreedom",
-            [](double v) { return v > 0.0; }, r.k, errors);
+            [](double v) { return v > 0.0 && v <= 1e280; }, r.k, errors);
     perTerm(inputs, 3, positional, weightsRead, r.w.size(), "gchi2cdf:nonCentrality",
-            [](double v) { return v >= 0.0; }, r.lambda, errors);
+            [](double v) { return v >= 0.0 && v <= 1e280; }, r.lambda, errors);
     scalarInput(inputs, 4, positional, r.s, errors);
     if (r.s < 0.0) {
         errors.insert("gchi2cdf:scale");

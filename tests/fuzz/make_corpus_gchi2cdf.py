@@ -106,6 +106,16 @@ def seeds():
                                                  scalar(0.0)])
     yield "log-reltol-0", call(typical() + [text("log"), text("RelTol"), scalar(0.0),
                                             text("AbsTol"), scalar(1e-3)])
+    # Found by the fuzzer: a goal left to a subnormal AbsTol (RelTol 0), which ran without end.
+    yield "reltol-0-abstol-subnormal", call([scalar(3.84), scalar(1.0000152587890625),
+                                             text("RelTol"), scalar(0.0), text("AbsTol"),
+                                             scalar(5.059e-320)])
+    # Parameters at the ends of their ranges, found by the fuzzer: a non-centrality of the
+    # largest double (refused), weights 330 decades apart (the smaller one 0 in the scale),
+    # and a point 10^323 times the weight (c y beyond the largest double).
+    yield "lambda-largest", call(full()[:3] + [scalar(1.7976931348623157e308)] + full()[4:])
+    yield "weights-330-decades", call([scalar(3.84e300), column(1e300, 1e-30)], nlhs=2)
+    yield "weight-subnormal", call([scalar(30.0), scalar(3.1e-322)])
     for label, word in [("unknown", "lower"), ("empty", ""), ("prefix", "up"),
                         ("longer", "upperx"), ("15", "abcdefghijklmno"),
                         ("16", "abcdefghijklmnop"), ("long", "a text longer than any name"),

@@ -1,7 +1,7 @@
 // GCHI2CDF at its edges: NaN and infinite points, the degenerate laws (one-sign weights on
 // the far side of the offset among them), the dropped zero weights, several points in one
-// call, answers always in [0, 1], an integrand too slow to end, and a tolerance the
-// arithmetic cannot meet. The edges with values known in closed form (near the median,
+// call, answers always in [0, 1], points far beyond the weights, an integrand too slow to
+// end, and a tolerance the arithmetic cannot meet. The edges with values known in closed form (near the median,
 // branch points an ulp apart, k < 2 near the offset, few degrees of freedom in all, s alone,
 // 10^5 terms) are in edge_laws.txt, checked by references_test.cpp.
 #include <gtest/gtest.h>
@@ -127,6 +127,21 @@ TEST(EdgeCases, AnswersStayInTheUnitInterval)
                 EXPECT_LE(l.p, 0.0) << x;
             }
         }
+    }
+}
+
+// Points 10^323 times the weights away, where c y overflows at the saddle point and the far
+// tail is exp(-10^323): the ends, from Chernoff's bound, not NaN.
+TEST(EdgeCases, PointsFarBeyondTheWeightsAreTheEnds)
+{
+    for (const Law& law : {Law{{3.1e-322}, {1}, {0}}, Law{{-1e-310, 1e-315}, {1}, {0}}}) {
+        const gchi2_test::Answer lower = cdf(law, 30.0, 0);
+        const gchi2_test::Answer upper = cdf(law, 30.0, GCHI2_UPPER);
+        EXPECT_EQ(lower.p, 1.0);
+        EXPECT_LE(lower.err, 0x1p-52);
+        EXPECT_EQ(upper.p, 0.0);
+        EXPECT_LE(upper.err, 0x1p-1072);
+        EXPECT_EQ(cdf(law, 30.0, GCHI2_LOG).p, 0.0);
     }
 }
 

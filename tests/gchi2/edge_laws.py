@@ -20,6 +20,8 @@ format of references/exact.txt (read by problems.h's read_exact), written to edg
   many     10^5 terms of weight 10^-5 with one degree of freedom: 10^-5 chi2(10^5).
   far      tails far below the smallest double, log P down to -5e299: chi2(1) and
            5 - chi2(3) beyond 10^17 and 10^300, by the incomplete gamma function.
+  span     10^300 chi2(1) + 10^-30 chi2(1), whose second weight the scale takes below the
+           smallest double: the first term's law (the second moves P by less than 10^-320).
   heavy    w chi2(K) - a chi2(2), many degrees of freedom on one side of the contour's arms
            and the exponential on the other: for t >= 0, P(Q <= t) = F_K(t/w) + e^(t/(2a))
            (1 + w/a)^(-K/2) Q_K((t/w)(1 + w/a)) (the exponential's tail, averaged over w chi2(K)),
@@ -142,6 +144,11 @@ def cases():
                     lambda x: gamma_tails(1, x)[1]))
     out.append(('far_chi2_3_neg_lo-1e300', 'lower', -1e300, 0.0, 5.0, [(-1.0, 3.0, 0.0)],
                 lambda x: gamma_tails(3, 5 - x)[1]))
+
+    span = [(1e300, 1.0, 0.0), (1e-30, 1.0, 0.0)]
+    for x, tail in ((3.84e300, 'lower'), (1e302, 'upper')):
+        out.append(('span_1e300_1e-30_%s%g' % (tail[:2], x), tail, x, 0.0, 0.0, span,
+                    lambda x, tail=tail: gamma_tails(1, x / mp.mpf(1e300))[tail == 'upper']))
 
     def heavy_lower(w, K, a):
         def value(t):

@@ -49,6 +49,7 @@ function bad = test_errors()
     {1, 1, [], [], [], -Inf},                 1, 'gchi2cdf:notFinite',        'input 6 (offset) is -Inf'
     {1, [1 2], [1 0]},                        1, 'gchi2cdf:degreesOfFreedom', 'input 3 (k) has element 2 equal to 0'
     {1, 1, -2.5},                             1, 'gchi2cdf:degreesOfFreedom', 'equal to -2.5'
+    {1, 1, realmax},                          1, 'gchi2cdf:degreesOfFreedom', 'positive and at most 1e280'
     {1, 1, 1, -0.5},                          1, 'gchi2cdf:nonCentrality',    'input 4 (lambda) has element 1 equal to -0.5'
     {1, 1, [], [], -1e-5},                    1, 'gchi2cdf:scale',            'input 5 (s) is -1e-05'
     {1, 1, 'RelTol', 1},                      1, 'gchi2cdf:tolerance',        'RelTol (input 4) is 1'

@@ -1,0 +1,70 @@
+// The terms of the integrand's exponent at one node in lanes (exponent.cpp states the
+// mathematics and the rounding): two terms a vector with SSE2 (exponent_sse2.cpp), four with
+// AVX2 (exponent_avx2.cpp, only where CPUHASAVX2 says so), both from the one body of
+// exponent_lanes.h.
+//
+// Term j goes into strand j mod 4, each strand in ascending j. In the whole blocks of four,
+// AVX2 holds the four strands in one vector, SSE2 in two (strands 0 and 1, strands 2 and 3);
+// the terms after them (m mod 4 of them) go through an SSE2 pair and then one at a time, the
+// same on both paths. Every lane makes the operations of one term in the same order, so both
+// paths give the strands the same bits.
+#ifndef QFCDF_GCHI2_EXPONENT_H
+#define QFCDF_GCHI2_EXPONENT_H
+
+#include <cstdint>
+
+#include "law.h"
+
+namespace qfcdf {
+namespace gchi2 {
+
+constexpr int strands = 4;
+
+// Per strand: the terms' real and imaginary parts in double-double (the sum and the sum of
+// the additions' errors), the parts of the slope dD/dphi, and the rounding bound of the terms
+// (with the sums' and the slope's weighted sizes in it).
+struct StrandSums {
+    double re[strands], re_error[strands];
+    double im[strands], im_error[strands];
+    double slope_re[strands], slope_im[strands];
+    double rounding[strands];
+};
+
+// The constants of the second pass (exponent.cpp gives their values and reasons), each in
+// four copies, a vector for every path.
+struct TermConstants {
+    double one[strands], two[strands], half[strands], minus_half[strands];
+    double half_pi[strands], minus_half_pi[strands];
+    double input[strands];  // 1.42 times ur's and ui's relative error
+    double near_size[strands], near_floor[strands], far[strands];  // the modulus's formation
+    double log[strands], arg[strands], ratio[strands];  // the log's, the argument's, v_j's
+};
+
+// What the lanes need of one node: phi, the weights of the terms' sizes |re| + |im| and of
+// their slopes' sizes in the bound, and the constants.
+struct NodeWeights {
+    double phi_re, phi_im;
+    double size_weight;
+    double slope_weight;
+    const TermConstants* constants;
+};
+
+// The terms j = 0 ... law.m - 1 at one node added into the strands of sums (zero before);
+// law.scratch holds the arguments of the elementary functions between the two passes.
+void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+
+// The terms j = 4 floor(m/4) ... m - 1 into strands 0 ... m mod 4 - 1, for both paths: in
+// SSE2 pairs (exponent_sse2.cpp), the last alone where they are odd (exponent_scalar.cpp,
+// term j into strand l).
+void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
+                 StrandSums& sums);
+
+// Every strand's sums zero (exponent_sse2.cpp).
+void clear_strands(StrandSums& sums);
+
+}  // namespace gchi2
+}  // namespace qfcdf
+
+#endif

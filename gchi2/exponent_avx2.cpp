@@ -1,0 +1,99 @@
+// The exponent's lanes with AVX2, for CPUs that have it (CPUHASAVX2): four terms a vector, the
+// four strands in one (exponent.h), from the body of exponent_lanes.h. The routines have the
+// target attribute; FMA is never enabled, and the stack is kept free of aligned 256-bit
+// accesses as lanes_avx2.h says: the lanes that did not pass go through memory in unaligned
+// moves. On 32-bit x86, whose eight vector registers would not hold the strands without
+// spilling, the path is the SSE2 one, which gives the same bits.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "common/binary64.h"
+#include "exponent.h"
+
+#if !defined(__i386__)
+#include "arctangent/arctangent_avx2.h"
+#include "common/lanes_avx2.h"
+#include "elementary.h"
+#include "logarithm/logarithm_avx2.h"
+
+namespace qfcdf {
+namespace gchi2 {
+namespace {
+
+#define QFCDF_LANES QFCDF_AVX2 __attribute__((always_inline))
+
+constexpr int lanes = 4;
+constexpr int all_passed = 15;
+
+struct V {
+    __m256d x;
+};
+
+QFCDF_LANES inline V operator+(V a, V b) { return {_mm256_add_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator-(V a, V b) { return {_mm256_sub_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator*(V a, V b) { return {_mm256_mul_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator/(V a, V b) { return {_mm256_div_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator-(V a) { return {_mm256_xor_pd(a.x, _mm256_set1_pd(-0.0))}; }
+QFCDF_LANES inline V broadcast(double x) { return {_mm256_set1_pd(x)}; }
+QFCDF_LANES inline V load(const double* p) { return {_mm256_loadu_pd(p)}; }
+QFCDF_LANES inline void store(double* p, V a) { _mm256_storeu_pd(p, a.x); }
+QFCDF_LANES inline V magnitude(V a) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.x)}; }
+QFCDF_LANES inline V less_equal(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_LE_OQ)}; }
+QFCDF_LANES inline V greater_equal(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_GE_OQ)}; }
+QFCDF_LANES inline V greater(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_GT_OQ)}; }
+QFCDF_LANES inline V both(V a, V b) { return {_mm256_and_pd(a.x, b.x)}; }
+QFCDF_LANES inline V select(V mask, V yes, V no) { return {avx2::select(mask.x, yes.x, no.x)}; }
+QFCDF_LANES inline V arctangents(V t, int& passed) { return {avx2::arctangent_quad(t.x, passed)}; }
+QFCDF_LANES inline V logarithms(V x, int& passed) { return {avx2::logarithm_quad(x.x, passed)}; }
+
+// The lanes of y[0 .. 3] that did not pass, redone by the scalar routine from x[0 .. 3]. Out
+// of line: it is rare, and the loops keep their registers.
+__attribute__((noinline)) void redo_lanes(double* y, const double* x, int passed,
+                                          void (*routine)(double*, const double*))
+{
+    for (int l = 0; l < lanes; ++l) {
+        if ((passed & (1 << l)) == 0) {
+            routine(y + l, x + l);
+        }
+    }
+}
+
+QFCDF_LANES inline V redo(V y, V x, int passed, void (*routine)(double*, const double*))
+{
+    double results[lanes], arguments[lanes];
+    _mm256_storeu_pd(results, y.x);
+    _mm256_storeu_pd(arguments, x.x);
+    redo_lanes(results, arguments, passed, routine);
+    return {_mm256_loadu_pd(results)};
+}
+
+#include "exponent_lanes.h"
+
+#undef QFCDF_LANES
+
+}  // namespace
+
+QFCDF_AVX2 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    whole_blocks(law, node, sums);
+    rest_terms(law, node, sums);
+}
+
+}  // namespace gchi2
+}  // namespace qfcdf
+
+#else
+
+namespace qfcdf {
+namespace gchi2 {
+
+void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    strand_sums_sse2(law, node, sums);
+}
+
+}  // namespace gchi2
+}  // namespace qfcdf
+
+#endif

@@ -1,0 +1,156 @@
+// The body of the exponent's lanes (exponent.h), one text for every width: exponent_sse2.cpp,
+// exponent_avx2.cpp and exponent_scalar.cpp (one lane, for the odd term after the last block
+// of four) each include it once, inside their own anonymous namespace, after defining
+//   QFCDF_LANES        the attribute of their routines (always_inline, with QFCDF_AVX2),
+//   V, lanes           the vector of lanes (a struct of one __m128d, __m256d or double) and
+//                      its width,
+//   the arithmetic     + - * / and unary - on V, lane by lane, each one IEEE operation;
+//   broadcast, load, store, magnitude (|x|), less_equal, greater_equal, greater (masks),
+//   both (and of masks), select (mask ? yes : no),
+//   arctangents, logarithms  the lanes of math/ with their passed bits, and all_passed,
+//   redo               the lanes that did not pass, by the scalar routine.
+// The operations of a lane below are therefore the same at every width, and so are its bits.
+// The mathematics and the rounding of each line are stated above node_exponent (exponent.cpp).
+
+// Knuth's 2Sum (doubledouble.h) into the lanes' compensated sums at sum and error.
+QFCDF_LANES inline void accumulate(double* sum, double* error, V term)
+{
+    const V a = load(sum);
+    const V s = a + term;
+    const V bb = s - a;
+    const V aa = s - bb;
+    store(error, load(error) + ((a - aa) + (term - bb)));
+    store(sum, s);
+}
+
+// x[0 .. lanes - 1] += y.
+QFCDF_LANES inline void add_to(double* x, V y)
+{
+    store(x, load(x) + y);
+}
+
+// The first pass over the terms of one vector: with ur + i ui = u phi, 1 - u phi = a + i b,
+// the ratio b/a (or -a/b for a <= 0), whose arctangent gives the argument, and the square
+// a^2 + b^2 (as 1 + r near 1), whose logarithm gives log |1 - u phi|^2.
+QFCDF_LANES inline void term_arguments(V u, V phi_re, V phi_im, V& ratio, V& square)
+{
+    const V ur = u * phi_re;
+    const V ui = u * phi_im;
+    const V a = broadcast(1.0) - ur;
+    const V b = -ui;
+    const V r = ur * (ur - broadcast(2.0)) + ui * ui;
+    const V near_one = both(less_equal(r, broadcast(0.5)), greater_equal(r, broadcast(-0.5)));
+    square = select(near_one, broadcast(1.0) + r, a * a + b * b);
+    const V right = greater(a, broadcast(0.0));
+    ratio = select(right, b, -a) / select(right, a, b);
+}
+
+// atan and log of the lanes, by the lanes and, for the lanes that did not pass, by the
+// scalar routine; and the same in place, on x[0 .. lanes - 1].
+QFCDF_LANES inline V arctangents_of(V t)
+{
+    int passed;
+    const V y = arctangents(t, passed);
+    return passed == all_passed ? y : redo(y, t, passed, ARCTANGENT);
+}
+
+QFCDF_LANES inline V logarithms_of(V x)
+{
+    int passed;
+    const V y = logarithms(x, passed);
+    return passed == all_passed ? y : redo(y, x, passed, LOGARITHM);
+}
+
+QFCDF_LANES inline void arctangents_in_place(double* x)
+{
+    store(x, arctangents_of(load(x)));
+}
+
+QFCDF_LANES inline void logarithms_in_place(double* x)
+{
+    store(x, logarithms_of(load(x)));
+}
+
+// The second pass over the terms of one vector: each lane's term, its slope and its rounding
+// bound into the lane's strand, the strands' sums at sums' arrays from strand first on. The
+// sums, the node's values and the constants are read from memory and the sums written back
+// at each call, so that the loop keeps no vector in a register from one call to the next
+// (lanes_avx2.h): the compiler cannot take the constants for invariants.
+QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
+                                  const NodeWeights& node, StrandSums& sums, int first)
+{
+    const TermConstants& k = *node.constants;
+    const V one = load(k.one);
+    const V ur = u * broadcast(node.phi_re);
+    const V ui = u * broadcast(node.phi_im);
+    const V a = one - ur;
+    const V b = -ui;
+    const V ur_minus_2 = ur - load(k.two);
+    const V r = ur * ur_minus_2 + ui * ui;
+    const V near_one =
+        both(less_equal(r, load(k.half)), greater_equal(r, load(k.minus_half)));
+    const V inverse_q = one / (a * a + b * b);
+    const V q = one + r;
+    const V log_q = select(near_one, log_square + (r - (q - one)) * inverse_q, log_square);
+    const V half_turn =
+        select(greater(b, broadcast(0.0)), load(k.half_pi), load(k.minus_half_pi));
+    const V arg = select(greater(a, broadcast(0.0)), broadcast(0.0), half_turn) + angle;
+    const V re_term = -(load(k.half) * half_k) * log_q + v * ((ur * a + ui * b) * inverse_q);
+    const V im_term = -half_k * arg + v * ((ui * a - ur * b) * inverse_q);
+    accumulate(sums.re + first, sums.re_error + first, re_term);
+    accumulate(sums.im + first, sums.im_error + first, im_term);
+
+    // u [k/2 + v z] z, z = 1 / (1 - u phi) = (a - i b) / q.
+    const V z_re = a * inverse_q;
+    const V z_im = ui * inverse_q;
+    const V f_re = half_k + v * z_re;
+    const V f_im = v * z_im;
+    add_to(sums.slope_re + first, u * (f_re * z_re - f_im * z_im));
+    add_to(sums.slope_im + first, u * (f_re * z_im + f_im * z_re));
+
+    const V av = magnitude(v);
+    const V W = magnitude(ur) + magnitude(ui);
+    const V A = (magnitude(a) + magnitude(b)) * inverse_q;
+    const V slope_size = magnitude(u) * ((half_k + av * A) * A);
+    const V dw = load(k.input) * W;
+    const V formation =
+        select(near_one,
+               load(k.near_size) * (magnitude(ur) * magnitude(ur_minus_2) + ui * ui) +
+                   load(k.near_floor),
+               load(k.far));
+    const V log_part = load(k.log) * magnitude(log_q) + load(k.arg) * magnitude(arg) +
+                       formation + dw * A;
+    const V ratio_part = dw * inverse_q + load(k.ratio) * (W * A);
+    const V sizes = broadcast(node.size_weight) * (magnitude(re_term) + magnitude(im_term));
+    add_to(sums.rounding + first, ((half_k * log_part + av * ratio_part) + sizes) +
+                                      broadcast(node.slope_weight) * slope_size);
+}
+
+// The whole blocks of four of strand_sums_sse2 or strand_sums_avx2 (exponent.h): the first
+// pass into law.scratch (the arguments, then their arctangents and logarithms in place, each
+// loop with few constants), the second from it. The rest is rest_terms's (exponent_sse2.cpp).
+QFCDF_LANES inline void whole_blocks(const TailLaw& law, const NodeWeights& node,
+                                     StrandSums& sums)
+{
+    const std::int64_t m = law.m;
+    const std::int64_t whole = m - m % strands;
+    double* const angle = law.scratch;
+    double* const log_square = law.scratch + m;
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        V ratio, square;
+        term_arguments(load(law.u + j), broadcast(node.phi_re), broadcast(node.phi_im), ratio,
+                       square);
+        store(angle + j, ratio);
+        store(log_square + j, square);
+    }
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        arctangents_in_place(angle + j);
+    }
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        logarithms_in_place(log_square + j);
+    }
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        add_terms(load(law.u + j), load(law.v + j), load(law.half_k + j), load(angle + j),
+                  load(log_square + j), node, sums, static_cast<int>(j % strands));
+    }
+}

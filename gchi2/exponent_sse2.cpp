@@ -1,0 +1,107 @@
+// The exponent's lanes with SSE2, the x86 baseline: two terms a vector, the four strands in
+// two vectors (exponent.h), from the body of exponent_lanes.h; and the terms after the last
+// whole block of four, for both paths.
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "arctangent/arctangent_sse2.h"
+#include "common/binary64.h"
+#include "common/lanes_sse2.h"
+#include "elementary.h"
+#include "exponent.h"
+#include "logarithm/logarithm_sse2.h"
+
+namespace qfcdf {
+namespace gchi2 {
+namespace {
+
+#define QFCDF_LANES __attribute__((always_inline))
+
+constexpr int lanes = 2;
+constexpr int all_passed = 3;
+
+struct V {
+    __m128d x;
+};
+
+QFCDF_LANES inline V operator+(V a, V b) { return {_mm_add_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator-(V a, V b) { return {_mm_sub_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator*(V a, V b) { return {_mm_mul_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator/(V a, V b) { return {_mm_div_pd(a.x, b.x)}; }
+QFCDF_LANES inline V operator-(V a) { return {_mm_xor_pd(a.x, _mm_set1_pd(-0.0))}; }
+QFCDF_LANES inline V broadcast(double x) { return {_mm_set1_pd(x)}; }
+QFCDF_LANES inline V load(const double* p) { return {_mm_loadu_pd(p)}; }
+QFCDF_LANES inline void store(double* p, V a) { _mm_storeu_pd(p, a.x); }
+QFCDF_LANES inline V magnitude(V a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.x)}; }
+QFCDF_LANES inline V less_equal(V a, V b) { return {_mm_cmple_pd(a.x, b.x)}; }
+QFCDF_LANES inline V greater_equal(V a, V b) { return {_mm_cmpge_pd(a.x, b.x)}; }
+QFCDF_LANES inline V greater(V a, V b) { return {_mm_cmpgt_pd(a.x, b.x)}; }
+QFCDF_LANES inline V both(V a, V b) { return {_mm_and_pd(a.x, b.x)}; }
+QFCDF_LANES inline V select(V mask, V yes, V no) { return {sse2::select(mask.x, yes.x, no.x)}; }
+QFCDF_LANES inline V arctangents(V t, int& passed) { return {sse2::arctangent_pair(t.x, passed)}; }
+QFCDF_LANES inline V logarithms(V x, int& passed) { return {sse2::logarithm_pair(x.x, passed)}; }
+
+// The lanes of y that did not pass, redone by the scalar routine from x. Out of line: it is
+// rare, and the loops keep their registers.
+__attribute__((noinline)) V redo(V y, V x, int passed, void (*routine)(double*, const double*))
+{
+    double results[lanes], arguments[lanes];
+    _mm_storeu_pd(results, y.x);
+    _mm_storeu_pd(arguments, x.x);
+    for (int l = 0; l < lanes; ++l) {
+        if ((passed & (1 << l)) == 0) {
+            routine(results + l, arguments + l);
+        }
+    }
+    return {_mm_loadu_pd(results)};
+}
+
+#include "exponent_lanes.h"
+
+#undef QFCDF_LANES
+
+}  // namespace
+
+void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    whole_blocks(law, node, sums);
+    rest_terms(law, node, sums);
+}
+
+// The rest's first two terms as a pair, into strands 0 and 1; the third or the only one
+// alone.
+void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    const std::int64_t whole = law.m - law.m % strands;
+    std::int64_t j = whole;
+    if (j + 2 <= law.m) {
+        const V u = load(law.u + j);
+        V ratio, square;
+        term_arguments(u, broadcast(node.phi_re), broadcast(node.phi_im), ratio, square);
+        add_terms(u, load(law.v + j), load(law.half_k + j), arctangents_of(ratio),
+                  logarithms_of(square), node, sums, 0);
+        j += 2;
+    }
+    if (j < law.m) {
+        single_term(law, node, j, static_cast<int>(j - whole), sums);
+    }
+}
+
+// Zero in every strand.
+void clear_strands(StrandSums& sums)
+{
+    const V zero = broadcast(0.0);
+    for (int l = 0; l < strands; l += lanes) {
+        store(sums.re + l, zero);
+        store(sums.re_error + l, zero);
+        store(sums.im + l, zero);
+        store(sums.im_error + l, zero);
+        store(sums.slope_re + l, zero);
+        store(sums.slope_im + l, zero);
+        store(sums.rounding + l, zero);
+    }
+}
+
+}  // namespace gchi2
+}  // namespace qfcdf
