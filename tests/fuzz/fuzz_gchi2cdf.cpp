@@ -33,6 +33,7 @@
 //   flag anywhere but in x, where the gateway must refuse the array from its size alone
 //   (the weights, k, lambda, s and offset cannot have 2^31 elements, nor can a tolerance
 //   be such an array). In x the flag is ignored: the gateway reads every element of x.
+//   An input of more than WORK_CAP points times weights is rejected before any call.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,12 @@ using namespace fuzz;
 
 // At most this many elements in an input, so that a call stays fast.
 constexpr std::int64_t ELEMENT_CAP = 300;
+
+// At most this many points times weights (an input of the weights refused from its size
+// alone counts as one): GCHI2CDF may take up to 20000 nodes a point, so that a call of 300
+// points of 300 terms each could run for minutes under the sanitizers. Such inputs are
+// rejected (left out of the corpus); a point's work is the same alone as among others.
+constexpr std::int64_t WORK_CAP = 600;
 
 // The longest option name a call may give ('upper', 'RelTol' ...) is far shorter; a text
 // longer than this is refused as a whole.
@@ -331,6 +338,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoding.elementCap = ELEMENT_CAP;
         inputs.push_back(decodeArray(in, decoding));
         CHECK(inputs.back() != nullptr, "the stand-in could not make input %d", i + 1);
+    }
+
+    if (nrhs >= 2) {
+        const std::int64_t weights = elementsOf(inputs[1]);
+        if (elementsOf(inputs[0]) * (weights > 1 && weights <= ELEMENT_CAP ? weights : 1) >
+            WORK_CAP) {
+            for (mxArray* input : inputs) {
+                mxsDestroyArray(input);
+            }
+            return -1;
+        }
     }
 
     const Reading reading = read(inputs, nlhs);
