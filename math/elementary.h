@@ -31,6 +31,10 @@ extern "C" void SINE(double* y, const double* x);
 // reduction and evaluation one quarter turn further (sine/cosine.cpp).
 extern "C" void COSINE(double* y, const double* x);
 
+// s = sin(x) and c = cos(x), bit for bit SINE and COSINE (so correctly rounded), from one
+// argument reduction shared by the two (sine/sinecosine.cpp).
+extern "C" void SINECOSINE(double* s, double* c, const double* x);
+
 // y = atan(x), correctly rounded.
 extern "C" void ARCTANGENT(double* y, const double* x);
 

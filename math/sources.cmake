@@ -7,6 +7,7 @@ set(QFCDF_MATH_SOURCES
   sine/sine_precise.cpp
   sine/sine_lanes.cpp
   sine/cosine.cpp
+  sine/sinecosine.cpp
   arctangent/arctangent.cpp
   arctangent/arctangent_tables.cpp
   arctangent/arctangent_sse2.cpp
