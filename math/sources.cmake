@@ -17,6 +17,7 @@ set(QFCDF_MATH_SOURCES
   logarithm/logarithm.cpp
   logarithm/logarithm1p.cpp
   logarithm/logarithm_lanes.cpp
-  exponential/exponential.cpp)
+  exponential/exponential.cpp
+  exponential/exponentialminus1.cpp)
 list(TRANSFORM QFCDF_MATH_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(QFCDF_MATH_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
