@@ -90,7 +90,8 @@ int main(int argc, char** argv)
     Scalar f = argc == 4 ? routine_named(argv[1]) : nullptr;
     FILE* in = f != nullptr ? std::fopen(argv[3], "r") : nullptr;
     if (in == nullptr) {
-        std::printf("usage: table_check log|log1p|exp|cos|expm1|expm1_exp BOUND TABLE (could not open it)\n");
+        std::printf("usage: table_check log|log1p|exp|cos|expm1|expm1_exp BOUND TABLE"
+                    " (could not open it)\n");
         return 2;
     }
     const double bound = std::strtod(argv[2], nullptr);

@@ -37,8 +37,8 @@ namespace {
 using qfcdf::bits_of;
 using qfcdf::double_of;
 
-// f(x) (sin or cos) rounded to nearest binary64, subnormals included (MPFR's exponent range is set to
-// binary64's in main).
+// f(x) (sin or cos) rounded to nearest binary64, subnormals included (MPFR's exponent range
+// is set to binary64's in main).
 double reference(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x)
 {
     mpfr_t t;
@@ -355,7 +355,8 @@ int write_table(const char* hard_path, const char* out_path)
         if (std::isnan(a) || std::isinf(a)) {
             continue;  // the test program checks those itself
         }
-        std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", bits_of(a), bits_of(reference(mpfr_sin, a)));
+        std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", bits_of(a),
+                     bits_of(reference(mpfr_sin, a)));
         ++written;
     }
     std::fclose(out);
