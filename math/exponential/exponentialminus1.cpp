@@ -143,8 +143,7 @@ extern "C" void EXPONENTIALMINUS1(double* e_minus_1, double* e, const double* x)
 
     // The 1 off 2^k Th for k <= 52, off the small terms above; subtracting 0 from the other
     // changes no bit. Selected by a mask, not a branch: the nodes' u fall on either side.
-    const std::int64_t k_minus_53 = static_cast<std::int64_t>(k) - 53;
-    const std::uint64_t below_53 = static_cast<std::uint64_t>(k_minus_53 >> 63);  // all ones
+    const std::uint64_t below_53 = 0u - static_cast<std::uint64_t>(k < 53u);  // all ones
     const double one_off_head = double_of(below_53 & 0x3FF0000000000000u);
     const double one_off_small = double_of(~below_53 & 0x3FF0000000000000u);
     double sm, tm;
