@@ -2,7 +2,10 @@
 // log1p, exp and cos on the same arguments, in one run: ns per call of each (best of 21
 // passes over 4096 arguments, the two alternating pass by pass so that a change of clock
 // speed touches both) and their ratio. The logarithm's lanes are timed per logarithm, over
-// the same arguments two (SSE2) or four (AVX2, where the CPU has it) at a time.
+// the same arguments two (SSE2) or four (AVX2, where the CPU has it) at a time. Then the
+// joint routines against the separate calls they replace, alike: SINECOSINE against SINE
+// and COSINE, EXPONENTIALMINUS1 against EXPONENTIAL with LOGARITHM below 1 (as the contour
+// nodes of gchi2 had them).
 //
 //   elementary_bench
 #include <chrono>
@@ -110,6 +113,76 @@ void compare(const char* name, const Range& range, Own own, double (*f)(double),
                 best_own / best_library);
 }
 
+// Best of 21 of a joint routine and of the separate calls it replaces, alternating; one line.
+template <typename Joint, typename Separate>
+void compare_joint(const char* name, const Range& range, Joint joint, Separate separate,
+                   std::uint64_t& state, double& sink)
+{
+    const std::vector<double> x = make_arguments(range, state);
+    double best_joint = 1e300, best_separate = 1e300;
+    for (int pass = 0; pass < 21; ++pass) {
+        const double a = pass_nanoseconds(x, joint, sink);
+        const double b = pass_nanoseconds(x, separate, sink);
+        best_joint = a < best_joint ? a : best_joint;
+        best_separate = b < best_separate ? b : best_separate;
+    }
+    std::printf("%-16s %-24s %9.2f %9.2f %7.2f\n", name, range.name, best_joint, best_separate,
+                best_joint / best_separate);
+}
+
+double sine_cosine_joint(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (const double v : x) {
+        double s, c;
+        SINECOSINE(&s, &c, &v);
+        sum += s + c;
+    }
+    return sum;
+}
+
+double sine_cosine_separate(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (const double v : x) {
+        double s, c;
+        SINE(&s, &v);
+        COSINE(&c, &v);
+        sum += s + c;
+    }
+    return sum;
+}
+
+double exponential_minus_1_joint(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (const double v : x) {
+        double m, e;
+        EXPONENTIALMINUS1(&m, &e, &v);
+        sum += m + e;
+    }
+    return sum;
+}
+
+// What the contour nodes did before EXPONENTIALMINUS1: e^u, and e^u - 1 below u = 1 from
+// (e - 1) + e (u - log e).
+double exponential_minus_1_separate(const std::vector<double>& x)
+{
+    double sum = 0.0;
+    for (const double v : x) {
+        double e;
+        EXPONENTIAL(&e, &v);
+        double m = e - 1.0;
+        if (v < 1.0) {
+            double log_e;
+            LOGARITHM(&log_e, &e);
+            m = m + e * (v - log_e);
+        }
+        sum += m + e;
+    }
+    return sum;
+}
+
 }  // namespace
 
 int main()
@@ -156,6 +229,18 @@ int main()
     for (const Range& r : cos_ranges) {
         compare("COSINE", r, [](const std::vector<double>& x) { return own_scalar(COSINE, x); },
                 glibc_cos, state, sink);
+    }
+    std::printf("\n%-16s %-24s %9s %9s %7s\n", "joint routine", "arguments", "joint ns",
+                "apart ns", "ratio");
+    for (const Range& r : cos_ranges) {
+        compare_joint("SINECOSINE", r, sine_cosine_joint, sine_cosine_separate, state, sink);
+    }
+    const Range node_ranges[] = {{"0 <= u < 1", 0.0, 1.0, false},
+                                 {"0 <= u < 300", 0.0, 300.0, false},
+                                 {"1e-3 <= u < 300", 1e-3, 300.0, true}};
+    for (const Range& r : node_ranges) {
+        compare_joint("EXPONENTIALMINUS1", r, exponential_minus_1_joint,
+                      exponential_minus_1_separate, state, sink);
     }
     std::printf("(checksum %.17g)%s\n", sink, has_avx2 ? "" : " (no AVX2 on this CPU)");
     return 0;

@@ -25,7 +25,7 @@ const double ln2_lo = 0x1.abc9e3b39803fp-56;
 // real part and 4.4 eps of its imaginary part, as node_exponent takes it, phi' within 4.4 eps
 // and 2.6 eps of its parts); extra is added to D's real part. rounding bounds
 // |Im G computed - Im G| / |G|: D within bound and its sum with extra half a unit of it;
-// EXPONENTIAL within 1.014 eps, SINE and COSINE within eps; phi' 1.42 (4.4 eps); the products
+// EXPONENTIAL within 1.014 eps, SINECOSINE within eps; phi' 1.42 (4.4 eps); the products
 // and the sum 2.5 eps.
 struct Node {
     double im;
@@ -46,14 +46,8 @@ void add_node(double& sum, double& low, double value)
 Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
           std::int32_t wide)
 {
-    double e;
-    EXPONENTIAL(&e, &u);
-    double e_minus_1 = e - 1.0;
-    if (u < 1.0) {
-        double log_e;
-        LOGARITHM(&log_e, &e);
-        e_minus_1 = e_minus_1 + e * (u - log_e);
-    }
+    double e_minus_1, e;
+    EXPONENTIALMINUS1(&e_minus_1, &e, &u);
     const double inverse_e = 1.0 / e;
     const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
     const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
@@ -70,8 +64,7 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
     double size;
     EXPONENTIAL(&size, &exponent);
     double sine, cosine;
-    SINE(&sine, &im);
-    COSINE(&cosine, &im);
+    SINECOSINE(&sine, &cosine, &im);
 
     const double g_re = size * (cosine * dphi_re - sine * dphi_im);
     const double g_im = size * (sine * dphi_re + cosine * dphi_im);

@@ -16,15 +16,19 @@ namespace {
 //   F(u) = exp(D(u)) phi'(u) / (1 + q phi(u)),   q = mu / c
 // (the integrand of the tail's integral divided by q, which goes into its log scale, so that
 // F stays of order 1 however far c is from the pole, as it is for y far beyond the weights),
-// from e^u - 1 accurate relative to itself: below u = 1, (e - 1) + e (u - log e) with
-// e = fl(e^u) (the error of e caught by its logarithm, e - 1 and u - log e exact), within
-// 1.018 eps u e^u / (e^u - 1) + eps/2 <= 2.12 eps; above, e - 1 within 2.11 eps. Then
-// sinh u = (e^u - 1)(1 + 1/e)/2 within 3.9 eps, cosh u - 1 = (e^u - 1)^2 / (2e) within 6.8
-// eps and cosh u = (e + 1/e)/2 within 2.1 eps, so that phi is within 7.3 eps of its real
-// part and 4.4 eps of its imaginary part, as node_exponent takes it, and phi' within 4.4 and
-// 2.6 eps of its parts. rounding bounds |Im F computed - Im F| / |F|:
-//   - D within bound (node_exponent); EXPONENTIAL within 1.014 eps, SINE and COSINE within
-//     eps;
+// from e^u - 1 accurate relative to itself and e = e^u, both of one evaluation
+// (EXPONENTIALMINUS1, u >= 0), within 1.018 eps and 1.00005 eps of themselves. To first
+// order in eps: 1/e within 2.00005 eps; 1 + 1/e, in [1, 2] where a rounding is off by eps
+// at most, within (2.00005/e + 1) eps / (1 + 1/e) <= 1.50003 eps; so sinh u = (e^u - 1)
+// (1 + 1/e)/2 within 1.018 + 1.50003 + 1 <= 3.52 eps, cosh u - 1 = (e^u - 1)^2 / (2e) within
+// 2 (1.018) + 1 + 2.00005 + 1 <= 6.04 eps, and cosh u = (e + 1/e)/2 within 2.01 eps (e's
+// error enters e + 1/e as tanh u of itself, the rounding of 1/e as 1/(e^2 + 1) = (1 - tanh
+// u)/2 of its own, eps for the sum): below the 3.9, 6.8 and 2.1 eps the steps after take,
+// so that phi is within 7.3 eps of its real part and 4.4 eps of its imaginary part, as
+// node_exponent takes it, and phi' within 4.4 and 2.6 eps of its parts. rounding bounds
+// |Im F computed - Im F| / |F|:
+//   - D within bound (node_exponent); EXPONENTIAL within 1.014 eps, SINECOSINE (the bits of
+//     SINE and COSINE) within eps;
 //   - g = phi' / (1 + q phi): q = mu / c within 2 eps (c within 1.5 eps, a vertex near R),
 //     the same q in the log scale, so that F is that of a pole displaced by 2 eps c; the
 //     denominator within (2 eps + 7.8 eps |q Re phi| + eps/2 |its real part| + 4.9 eps
@@ -39,14 +43,8 @@ struct Node {
 
 Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std::int32_t wide)
 {
-    double e;
-    EXPONENTIAL(&e, &u);
-    double e_minus_1 = e - 1.0;
-    if (u < 1.0) {
-        double log_e;
-        LOGARITHM(&log_e, &e);
-        e_minus_1 = e_minus_1 + e * (u - log_e);
-    }
+    double e_minus_1, e;
+    EXPONENTIALMINUS1(&e_minus_1, &e, &u);
     const double inverse_e = 1.0 / e;
     const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
     const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
@@ -62,8 +60,7 @@ Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std:
     double size;
     EXPONENTIAL(&size, &re);
     double sine, cosine;
-    SINE(&sine, &im);
-    COSINE(&cosine, &im);
+    SINECOSINE(&sine, &cosine, &im);
 
     // g = phi' / (1 + q phi).
     const double q_re = q * phi_re, q_im = q * phi_im;

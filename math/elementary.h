@@ -31,6 +31,10 @@ extern "C" void SINE(double* y, const double* x);
 // reduction and evaluation one quarter turn further (sine/cosine.cpp).
 extern "C" void COSINE(double* y, const double* x);
 
+// s = sin(x) and c = cos(x), bit for bit SINE and COSINE (so correctly rounded), from one
+// argument reduction shared by the two (sine/sinecosine.cpp).
+extern "C" void SINECOSINE(double* s, double* c, const double* x);
+
 // y = atan(x), correctly rounded.
 extern "C" void ARCTANGENT(double* y, const double* x);
 
@@ -78,6 +82,13 @@ extern "C" void LOGARITHM1P(double* y, const double* x);
 // sum before scaling rounds to 2^1024 or more (e^x above DBL_MAX by more than about half an
 // ulp). e^+-0 = 1, e^+Inf = +Inf, e^-Inf = +0, NaN for NaN.
 extern "C" void EXPONENTIAL(double* y, const double* x);
+
+// m = e^x - 1 and e = e^x from one evaluation, meant for x >= 0: for 2^-54 <= x < 708, m
+// within 1.018 * 2^-53 of e^x - 1 relative to itself (0.518 ulp) and e within 1.00005 *
+// 2^-53 of e^x (0.50005 ulp);
+// |x| < 2^-54 (+-0 included) gives m = x and e = 1, x >= 708 gives EXPONENTIAL(x) for both
+// (+Inf for +Inf), NaN gives NaN, and x <= -2^-54, outside the range, NaN for both.
+extern "C" void EXPONENTIALMINUS1(double* m, double* e, const double* x);
 
 // Lanes: y[k] = log x[k], bit for bit LOGARITHM on each, for k = 0, 1 (SSE2) or k = 0 ... 3
 // (AVX2, only where CPUHASAVX2 says so). Inline for a caller's vector loop:

@@ -7,6 +7,7 @@ set(QFCDF_MATH_SOURCES
   sine/sine_precise.cpp
   sine/sine_lanes.cpp
   sine/cosine.cpp
+  sine/sinecosine.cpp
   arctangent/arctangent.cpp
   arctangent/arctangent_tables.cpp
   arctangent/arctangent_sse2.cpp
@@ -16,6 +17,7 @@ set(QFCDF_MATH_SOURCES
   logarithm/logarithm.cpp
   logarithm/logarithm1p.cpp
   logarithm/logarithm_lanes.cpp
-  exponential/exponential.cpp)
+  exponential/exponential.cpp
+  exponential/exponentialminus1.cpp)
 list(TRANSFORM QFCDF_MATH_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(QFCDF_MATH_INCLUDE ${CMAKE_CURRENT_LIST_DIR})

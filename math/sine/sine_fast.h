@@ -201,29 +201,43 @@ inline bool reduce_payne_hanek(double x, Reduced& red)
 // The test takes E = 2^-66 |s| + 2^-99, with |s| >= |y| (1 - 2^-16): that leaves room for
 // the rounding of E and of lo +- E (below u |lo| <= 2^-69.5 |y|). The absolute part costs
 // nothing but the arguments with |sin x| < 2^-33, which are rare.
-[[gnu::always_inline]] inline bool evaluate(const Reduced& red, double& y)
+// The part of the evaluation that depends on r alone: the polynomials and the cut of rh,
+// the same for every table index, so that SINECOSINE (sinecosine.cpp) computes them once for
+// n and n + 256 and gets the very bits of evaluate() on each.
+struct Powers {
+    double rh, rl, pc, ps, bh, bl;
+};
+
+[[gnu::always_inline]] inline Powers powers(const Reduced& red)
 {
-    const std::uint32_t ks = red.n & 1023u;
-    const std::uint32_t kc = (red.n + 256u) & 1023u;
+    Powers p;
+    p.rh = red.rh;
+    p.rl = red.rl;
+    const double z = p.rh * p.rh;
+    const double zz = z * z;
+    p.pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - p.rh * p.rl;
+    p.ps = (p.rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
+    p.bh = head(p.rh);
+    p.bl = p.rh - p.bh;
+    return p;
+}
+
+// The rest of the evaluation at table index n, and Ziv's test.
+[[gnu::always_inline]] inline bool evaluate_at(const Powers& p, std::uint32_t n, double& y)
+{
+    const std::uint32_t ks = n & 1023u;
+    const std::uint32_t kc = (n + 256u) & 1023u;
     const double Sh = qfcdf::SINE_TABLE[ks][0];
     const double Sl = qfcdf::SINE_TABLE[ks][1];
     const double Ch = qfcdf::SINE_TABLE[kc][0];
     const double Cl = qfcdf::SINE_TABLE[kc][1];
     const double Sf = Sh + Sl;
     const double Cf = Ch + Cl;
-    const double rh = red.rh;
-    const double rl = red.rl;
-
-    const double z = rh * rh;
-    const double zz = z * z;
-    const double pc = (z * -0.5 + zz * (qfcdf::SINE_C4 + z * qfcdf::SINE_C6)) - rh * rl;
-    const double ps = (rh * z) * ((qfcdf::SINE_S3 + z * qfcdf::SINE_S5) + zz * qfcdf::SINE_S7);
-    const double bh = head(rh);
-    const double bl = rh - bh;
     double s, t;
-    fast_two_sum(Sh, Ch * bh, s, t);
-    const double Crl = Cf * rl;
-    const double lo = (((t + Ch * bl) + (Sl + Cl * rh)) + Crl) + (Cf * ps + (Sf + Crl) * pc);
+    fast_two_sum(Sh, Ch * p.bh, s, t);
+    const double Crl = Cf * p.rl;
+    const double lo =
+        (((t + Ch * p.bl) + (Sl + Cl * p.rh)) + Crl) + (Cf * p.ps + (Sf + Crl) * p.pc);
 
     const double bound = magnitude(s) * 0x1p-66 + 0x1p-99;
     const double up = s + (lo + bound);
@@ -232,6 +246,11 @@ inline bool reduce_payne_hanek(double x, Reduced& red)
     }
     y = up;
     return true;
+}
+
+[[gnu::always_inline]] inline bool evaluate(const Reduced& red, double& y)
+{
+    return evaluate_at(powers(red), red.n, y);
 }
 
 }  // namespace sine_fast

@@ -5,7 +5,8 @@
 // |y - hi - lo| / ulp(hi) in double arithmetic, y - hi being exact (Sterbenz) when y is within
 // a few ulps of hi.
 //
-//   table_check FUNCTION BOUND TABLE      (FUNCTION: log, log1p, exp or cos; BOUND in ulps)
+//   table_check FUNCTION BOUND TABLE      (FUNCTION: log, log1p, exp, cos, expm1
+//                                         or expm1_exp; BOUND in ulps)
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,19 @@ using qfcdf::double_of;
 
 using Scalar = void (*)(double*, const double*);
 
+// The two results of EXPONENTIALMINUS1 one by one.
+void minus_one(double* m, const double* x)
+{
+    double e;
+    EXPONENTIALMINUS1(m, &e, x);
+}
+
+void exponential_of_pair(double* e, const double* x)
+{
+    double m;
+    EXPONENTIALMINUS1(&m, e, x);
+}
+
 Scalar routine_named(const std::string& name)
 {
     if (name == "log") {
@@ -38,6 +52,12 @@ Scalar routine_named(const std::string& name)
     }
     if (name == "cos") {
         return COSINE;
+    }
+    if (name == "expm1") {
+        return minus_one;
+    }
+    if (name == "expm1_exp") {
+        return exponential_of_pair;
     }
     return nullptr;
 }
@@ -70,7 +90,8 @@ int main(int argc, char** argv)
     Scalar f = argc == 4 ? routine_named(argv[1]) : nullptr;
     FILE* in = f != nullptr ? std::fopen(argv[3], "r") : nullptr;
     if (in == nullptr) {
-        std::printf("usage: table_check log|log1p|exp|cos BOUND TABLE (could not open it)\n");
+        std::printf("usage: table_check log|log1p|exp|cos|expm1|expm1_exp BOUND TABLE"
+                    " (could not open it)\n");
         return 2;
     }
     const double bound = std::strtod(argv[2], nullptr);

@@ -9,7 +9,8 @@
 //                                 the constructed and random ones, each with MPFR's sin
 //
 // Every argument goes through SINE and, on its own, through the precise path SINEPRECISE
-// (the one SINE falls back on, rarely exercised otherwise); both must give MPFR's value.
+// (the one SINE falls back on, rarely exercised otherwise); both must give MPFR's value, and
+// SINECOSINE must give MPFR's sin and cos.
 // The program also counts the arguments the fast path leaves undecided and those on which
 // the C library's std::sin differs from the correctly rounded value.
 #include <mpfr.h>
@@ -36,14 +37,14 @@ namespace {
 using qfcdf::bits_of;
 using qfcdf::double_of;
 
-// sin x rounded to nearest binary64, subnormals included (MPFR's exponent range is set to
-// binary64's in main).
-double reference_sine(double x)
+// f(x) (sin or cos) rounded to nearest binary64, subnormals included (MPFR's exponent range
+// is set to binary64's in main).
+double reference(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x)
 {
     mpfr_t t;
     mpfr_init2(t, 53);
     mpfr_set_d(t, x, MPFR_RNDN);
-    const int inexact = mpfr_sin(t, t, MPFR_RNDN);
+    const int inexact = f(t, t, MPFR_RNDN);
     mpfr_subnormalize(t, inexact, MPFR_RNDN);
     const double y = mpfr_get_d(t, MPFR_RNDN);
     mpfr_clear(t);
@@ -64,12 +65,14 @@ struct Counts {
 
 void check(double x, Counts& counts)
 {
-    const double expected = reference_sine(x);
-    double y = 0.0, precise = 0.0, fast = 0.0;
+    const double expected = reference(mpfr_sin, x);
+    const double expected_cos = reference(mpfr_cos, x);
+    double y = 0.0, precise = 0.0, fast = 0.0, both_s = 0.0, both_c = 0.0;
     std::int32_t decided = 0;
     SINE(&y, &x);
     SINEPRECISE(&precise, &x);
     SINEFAST(&fast, &decided, &x);
+    SINECOSINE(&both_s, &both_c, &x);
     ++counts.tested;
     if (!decided) {
         ++counts.undecided;
@@ -78,6 +81,12 @@ void check(double x, Counts& counts)
         if (++counts.wrong <= 20) {
             std::printf("FAILED sin(%a): expected %a, SINE %a, SINEPRECISE %a, fast path %s %a\n",
                         x, expected, y, precise, decided ? "decided" : "undecided", fast);
+        }
+    }
+    if (!same(both_s, expected) || !same(both_c, expected_cos)) {
+        if (++counts.wrong <= 20) {
+            std::printf("FAILED SINECOSINE(%a): %a, %a, expected sin %a, cos %a\n", x, both_s,
+                        both_c, expected, expected_cos);
         }
     }
     if (!same(std::sin(x), expected)) {
@@ -346,7 +355,8 @@ int write_table(const char* hard_path, const char* out_path)
         if (std::isnan(a) || std::isinf(a)) {
             continue;  // the test program checks those itself
         }
-        std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", bits_of(a), bits_of(reference_sine(a)));
+        std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", bits_of(a),
+                     bits_of(reference(mpfr_sin, a)));
         ++written;
     }
     std::fclose(out);
