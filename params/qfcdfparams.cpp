@@ -54,15 +54,26 @@ double total(const Weights& w, const Step& step, double A, double n)
     return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, step.h, n), 2.0);
 }
 
+// How fast R grows with n, for the search's slopes: R's part 2e(n - 1)/pi from the additions
+// into S, whose derivative in ln n is about 2en/pi (the rest grows like ln n).
+double rounding_growth(double n)
+{
+    return 0x1p-52 / pi * n;
+}
+
 // The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
-// relative precision: secant steps in ln n (the first with the slope -beta_n), kept inside
-// a bracket, from a guess. T decreases in n, so the root is unique. Returns 1 when one node
-// is already enough (or a value just above it), and a value above most_nodes when the root
-// lies beyond. *beta_h receives -d ln T / d ln h at the last n tried.
+// relative precision, or to within a twentieth of a node, whichever is reached first:
+// secant steps in ln n (the first with the slope -beta_n, less R's growth when rounded),
+// kept inside a bracket, from a guess. T decreases in n, so the root is unique. Returns 1
+// when one node is already enough (or a value just above it), and a value above most_nodes
+// when the root lies beyond. *beta_h receives -d ln T / d ln h at the last n tried, and
+// *spread the size of the last step in nodes, which bounds the distance to the root once
+// the steps shrink faster than linearly.
 double truncation_nodes(const Weights& w, const Step& step, double budget, double guess,
-                        double precision, bool rounded, double* beta_h)
+                        double precision, bool rounded, double* beta_h, double* spread)
 {
     double beta_n;
+    *spread = infinity;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
     double l = logarithm(larger(guess, 1.0));
@@ -75,6 +86,7 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
             // The rounding alone fills the budget: the root, if any, lies to the left.
             hi = l;
             l = 0.5 * (lo + hi);
+            *spread = (hi - lo) * exponential(hi);
             if (hi - lo <= precision) {
                 break;
             }
@@ -85,11 +97,12 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
             lo = l;
         } else {
             if (l == 0.0) {
+                *spread = 0.0;
                 return 1.0;
             }
             hi = l;
         }
-        double slope = -larger(beta_n, 0.25);
+        double slope = -larger(beta_n - (rounded ? rounding_growth(n) / room : 0.0), 0.25);
         if (i > 0 && l != l_before && (f - f_before) / (l - l_before) < 0.0) {
             slope = (f - f_before) / (l - l_before);
         }
@@ -97,7 +110,9 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
         if (!(next > lo && next < hi)) {
             next = hi < infinity ? 0.5 * (lo + hi) : l + 2.0;
         }
-        const bool done = std::fabs(next - l) <= precision || next > 700.0;
+        *spread = std::fabs(next - l) * n;
+        const bool done =
+            std::fabs(next - l) <= precision || *spread <= 0.05 || next > 700.0;
         l_before = l;
         f_before = f;
         l = next;
@@ -112,15 +127,16 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
 // root of A + T + R = tol, or of the truncation alone). A + T + R is convex in ln n apart
 // from the kinks of the minimum in T, so from the left the first n that meets tol is found
 // by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol;
-// otherwise *bound receives total(n). When n_start is a converged root (root), the whole
-// n below it is not tried where the root lies well above it.
+// otherwise *bound receives total(n). When n_start is a converged root, within spread
+// nodes (+Inf when it is only a guess), the whole n below it is not tried where the root
+// lies well above it.
 double nodes(const Weights& w, const Step& step, double A, double tol, double n_start,
-             bool root, double* bound)
+             double spread, double* bound)
 {
     double hi = smaller(larger(std::ceil(n_start), 1.0), most_nodes);
     double b = total(w, step, A, hi);
     if (b <= tol) {
-        if (root && n_start - (hi - 1.0) > 1e-5 * n_start) {
+        if (n_start - (hi - 1.0) > larger(1e-5 * n_start, 2.0 * spread)) {
             // The root lies well above hi - 1, where the bound still falls with n.
             *bound = b;
             return hi;
@@ -247,6 +263,7 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
 // is returned, with its aliasing bound and the n the iteration reached there.
 struct Found {
     double h, A, n;
+    Step step;  // make_step at h, with its phase
 };
 
 Found best_step(const Weights& w, double wanted, double cap)
@@ -267,7 +284,8 @@ Found best_step(const Weights& w, double wanted, double cap)
 
     double n = 0.0;
     double l_before = 0.0, f_before = 0.0, h_before = 0.0;  // the iteration before
-    Found found = {h, 1.0, 1.0};
+    Found found = {h, 1.0, 1.0, Step{}};
+    bool reached = false;  // an iteration got as far as its Newton step
     for (int i = 0; i < 40; ++i) {
         h = twenty_one_bits(h);
         double slope;
@@ -281,7 +299,8 @@ Found best_step(const Weights& w, double wanted, double cap)
             n = 0.0;
             continue;
         }
-        Step step = qfcdf_params::make_step(w, h);
+        const Step phased = qfcdf_params::make_step(w, h);
+        Step step = phased;
         if (!phases) {
             step.sine = 0.0;
         }
@@ -311,11 +330,15 @@ Found best_step(const Weights& w, double wanted, double cap)
         f_before = f;
         h_before = h;
         n = smaller(larger(n * exponential(n_move), 1.0), 1e300);
-        found = {h, A, n};
+        found = {h, A, n, phased};
+        reached = true;
         if (done) {
             break;
         }
         h = next;
+    }
+    if (!reached) {
+        found.step = qfcdf_params::make_step(w, found.h);
     }
     return found;
 }
@@ -328,7 +351,7 @@ Choice choice_at(const Weights& w, double wanted, const Found& found)
     const double h = found.h;
     const double A = found.A;
     const double n_guess = found.n;
-    const Step step = qfcdf_params::make_step(w, h);
+    const Step& step = found.step;
     // The continuous root with the rounding, a little inside tol so that the whole n above it
     // meets tol; where there is none below most_nodes, the truncation alone tells why.
     double beta_h;
@@ -336,24 +359,25 @@ Choice choice_at(const Weights& w, double wanted, const Found& found)
     double bound = not_a_number;
     if (A < wanted) {
         // A few nodes are found by stepping from the guess; many from the continuous root.
+        double spread;
         if (n_guess <= 64.0) {
-            n = nodes(w, step, A, wanted, n_guess, false, &bound);
+            n = nodes(w, step, A, wanted, n_guess, infinity, &bound);
         } else {
             const double n_start = truncation_nodes(w, step, (wanted - A) * (1.0 - 1e-9),
-                                                    n_guess, 1e-6, true, &beta_h);
+                                                    n_guess, 1e-6, true, &beta_h, &spread);
             if (n_start <= most_nodes) {
-                n = nodes(w, step, A, wanted, n_start, true, &bound);
+                n = nodes(w, step, A, wanted, n_start, spread, &bound);
             }
         }
         if (n == 0.0) {
-            const double n_truncation =
-                truncation_nodes(w, step, wanted - A, n_guess, 1e-6, false, &beta_h);
+            const double n_truncation = truncation_nodes(w, step, wanted - A, n_guess, 1e-6,
+                                                         false, &beta_h, &spread);
             if (n_truncation > most_nodes) {
                 choice.N = std::ceil(n_truncation) - 1.0;
                 choice.status = QFCDFPARAMS_TOO_MANY_NODES;
                 return choice;
             }
-            n = nodes(w, step, A, wanted, n_truncation, false, &bound);
+            n = nodes(w, step, A, wanted, n_truncation, infinity, &bound);
         }
     }
     if (n == 0.0) {
