@@ -61,27 +61,56 @@ double rounding_growth(double n)
     return 0x1p-52 / pi * n;
 }
 
+// The bounds at one n, already evaluated by the search: T, its slopes, and R.
+struct Known {
+    double n, T, beta_n, beta_h, R;
+};
+
 // The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
 // relative precision, or to within a twentieth of a node, whichever is reached first:
 // secant steps in ln n (the first with the slope -beta_n, less R's growth when rounded),
 // kept inside a bracket, from a guess. T decreases in n, so the root is unique. Returns 1
 // when one node is already enough (or a value just above it), and a value above most_nodes
 // when the root lies beyond. *beta_h receives -d ln T / d ln h at the last n tried, and
-// *spread the size of the last step in nodes, which bounds the distance to the root once
-// the steps shrink faster than linearly.
+// *spread an estimate of the distance to the root, in nodes. With first, the search starts
+// from that n and its bounds instead of the guess. When rounded, once the root is within
+// about two nodes, the bounds are evaluated at whole numbers, the last of them left in
+// *whole for the search of the whole n (whole->n = 0 if none).
 double truncation_nodes(const Weights& w, const Step& step, double budget, double guess,
-                        double precision, bool rounded, double* beta_h, double* spread)
+                        double precision, bool rounded, const Known* first, double* beta_h,
+                        double* spread, Known* whole)
 {
+    whole->n = 0.0;
     double beta_n;
     *spread = infinity;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
-    double l = logarithm(larger(guess, 1.0));
+    double l = logarithm(larger(first != nullptr ? first->n : guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
+    double moved_before = infinity;  // the step before, in nodes
     for (int i = 0; i < 200; ++i) {
-        const double n = exponential(l);
-        const double T = qfcdf_params::truncation(w, step, n, &beta_n, beta_h);
-        const double room = rounded ? budget - qfcdf_params::rounding(w, step.h, n) : budget;
+        const bool known = i == 0 && first != nullptr;
+        const bool at_whole = !known && rounded && *spread <= 2.0;
+        double n = known ? first->n : exponential(l);
+        if (at_whole) {
+            n = std::ceil(n);
+            l = logarithm(n);
+        }
+        double T;
+        if (known) {
+            T = first->T;
+            beta_n = first->beta_n;
+            *beta_h = first->beta_h;
+        } else {
+            T = qfcdf_params::truncation(w, step, n, &beta_n, beta_h);
+        }
+        const double R = !rounded ? 0.0
+                         : known  ? first->R
+                                  : qfcdf_params::rounding(w, step.h, n);
+        const double room = budget - R;
+        if (at_whole) {
+            *whole = Known{n, T, beta_n, *beta_h, R};
+        }
         if (!(room > 0.0)) {
             // The rounding alone fills the budget: the root, if any, lies to the left.
             hi = l;
@@ -107,12 +136,25 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
             slope = (f - f_before) / (l - l_before);
         }
         double next = l - f / slope;
-        if (!(next > lo && next < hi)) {
+        const bool secant = next > lo && next < hi;
+        if (!secant) {
             next = hi < infinity ? 0.5 * (lo + hi) : l + 2.0;
         }
-        *spread = std::fabs(next - l) * n;
-        const bool done =
-            std::fabs(next - l) <= precision || *spread <= 0.05 || next > 700.0;
+        // The distance to the root after a secant step of at most a node: about the step
+        // times its ratio to the step before (the secant's steps shrink faster than
+        // geometrically), taken four times over; after a first step, a quarter of it (the
+        // error of the slope beta_n); after a step from the bracket, the step itself.
+        const double moved = std::fabs(next - l) * n;
+        *spread = !secant                       ? moved
+                  : moved_before == infinity    ? 0.25 * moved
+                  : moved <= 1.0                ? moved * smaller(1.0, 4.0 * moved / moved_before)
+                                                : moved;
+        moved_before = secant ? moved : infinity;
+        // At a whole n the search ends once the root is put between n - 1 and n: the whole
+        // numbers have nothing more to tell.
+        const bool settled = at_whole && secant && next <= l && next > logarithm(n - 1.0);
+        const bool done = std::fabs(next - l) <= precision || *spread <= 0.05 || settled
+                          || next > 700.0;
         l_before = l;
         f_before = f;
         l = next;
@@ -129,14 +171,17 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
 // by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol;
 // otherwise *bound receives total(n). When n_start is a converged root, within spread
 // nodes (+Inf when it is only a guess), the whole n below it is not tried where the root
-// lies well above it.
+// lies well above it. whole, if not null, holds the bounds at one whole n.
 double nodes(const Weights& w, const Step& step, double A, double tol, double n_start,
-             double spread, double* bound)
+             double spread, const Known* whole, double* bound)
 {
     double hi = smaller(larger(std::ceil(n_start), 1.0), most_nodes);
-    double b = total(w, step, A, hi);
+    // total(hi), from the bounds already evaluated there when they were.
+    double b = whole != nullptr && whole->n == hi
+                   ? qfcdf_params::upper(A + whole->T + whole->R, 2.0)
+                   : total(w, step, A, hi);
     if (b <= tol) {
-        if (n_start - (hi - 1.0) > larger(1e-5 * n_start, 2.0 * spread)) {
+        if (n_start - (hi - 1.0) > larger(1e-9 * n_start, 2.0 * spread)) {
             // The root lies well above hi - 1, where the bound still falls with n.
             *bound = b;
             return hi;
@@ -263,7 +308,9 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
 // is returned, with its aliasing bound and the n the iteration reached there.
 struct Found {
     double h, A, n;
-    Step step;  // make_step at h, with its phase
+    Step step;    // make_step at h, with its phase
+    Known last;   // the bounds at the last n evaluated (last.n = 0: none, or not at this
+                  // step's phases)
 };
 
 Found best_step(const Weights& w, double wanted, double cap)
@@ -284,7 +331,7 @@ Found best_step(const Weights& w, double wanted, double cap)
 
     double n = 0.0;
     double l_before = 0.0, f_before = 0.0, h_before = 0.0;  // the iteration before
-    Found found = {h, 1.0, 1.0, Step{}};
+    Found found = {h, 1.0, 1.0, Step{}, Known{}};
     bool reached = false;  // an iteration got as far as its Newton step
     for (int i = 0; i < 40; ++i) {
         h = twenty_one_bits(h);
@@ -292,8 +339,8 @@ Found best_step(const Weights& w, double wanted, double cap)
         const double A = qfcdf_params::aliasing(w, h, &slope);
         // What the rounding leaves of tol (half of tol at least: near the floor, where the
         // rounding takes more, the choice is refused or nearly so whatever the split).
-        const double room =
-            larger(wanted - qfcdf_params::rounding(w, h, larger(n, 1.0)), 0.5 * wanted);
+        const double rounding_at = qfcdf_params::rounding(w, h, larger(n, 1.0));
+        const double room = larger(wanted - rounding_at, 0.5 * wanted);
         if (!(A < 0.5 * room)) {
             h = 0.5 * h;  // far too coarse: the aliasing alone takes most of tol
             n = 0.0;
@@ -304,9 +351,11 @@ Found best_step(const Weights& w, double wanted, double cap)
         if (!phases) {
             step.sine = 0.0;
         }
-        if (n == 0.0) {
+        const bool first_guess = n == 0.0;
+        if (first_guess) {
             n = nodes_guess(w, step, room - A);
         }
+        const double n_at = n;
         double beta_n, beta_h;
         const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
         // Newton's step in ln n, with the secant's slope where h has stayed put.
@@ -330,7 +379,16 @@ Found best_step(const Weights& w, double wanted, double cap)
         f_before = f;
         h_before = h;
         n = smaller(larger(n * exponential(n_move), 1.0), 1e300);
-        found = {h, A, n, phased};
+        // The bounds at the n evaluated, for the search for n at this step (which takes the
+        // phases), and R there (rounding_at is R at one node on the first iteration).
+        Known last = {0.0, T, beta_n, beta_h, rounding_at};
+        if (phases) {
+            last.n = n_at;
+            if (first_guess) {
+                last.R = rounding_at + rounding_growth(n_at);  // for the search's steps only
+            }
+        }
+        found = {h, A, n, phased, last};
         reached = true;
         if (done) {
             break;
@@ -361,23 +419,28 @@ Choice choice_at(const Weights& w, double wanted, const Found& found)
         // A few nodes are found by stepping from the guess; many from the continuous root.
         double spread;
         if (n_guess <= 64.0) {
-            n = nodes(w, step, A, wanted, n_guess, infinity, &bound);
+            n = nodes(w, step, A, wanted, n_guess, infinity, nullptr, &bound);
         } else {
+            const Known* first = found.last.n >= 1.0 ? &found.last : nullptr;
+            Known whole;
             const double n_start = truncation_nodes(w, step, (wanted - A) * (1.0 - 1e-9),
-                                                    n_guess, 1e-6, true, &beta_h, &spread);
+                                                    n_guess, 1e-6, true, first, &beta_h,
+                                                    &spread, &whole);
             if (n_start <= most_nodes) {
-                n = nodes(w, step, A, wanted, n_start, spread, &bound);
+                n = nodes(w, step, A, wanted, n_start, spread, &whole, &bound);
             }
         }
         if (n == 0.0) {
+            Known unused;
             const double n_truncation = truncation_nodes(w, step, wanted - A, n_guess, 1e-6,
-                                                         false, &beta_h, &spread);
+                                                         false, nullptr, &beta_h, &spread,
+                                                         &unused);
             if (n_truncation > most_nodes) {
                 choice.N = std::ceil(n_truncation) - 1.0;
                 choice.status = QFCDFPARAMS_TOO_MANY_NODES;
                 return choice;
             }
-            n = nodes(w, step, A, wanted, n_truncation, infinity, &bound);
+            n = nodes(w, step, A, wanted, n_truncation, infinity, nullptr, &bound);
         }
     }
     if (n == 0.0) {
