@@ -64,6 +64,7 @@ double rounding_growth(double n)
 // The bounds at one n, already evaluated by the search: T, its slopes, and R.
 struct Known {
     double n, T, beta_n, beta_h, R;
+    double log_n;  // ln n, as the search's logarithm has it
 };
 
 // The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
@@ -85,16 +86,21 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
     *spread = infinity;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
-    double l = logarithm(larger(first != nullptr ? first->n : guess, 1.0));
+    double l = first != nullptr ? first->log_n : logarithm(larger(guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
     double moved_before = infinity;  // the step before, in nodes
     for (int i = 0; i < 200; ++i) {
         const bool known = i == 0 && first != nullptr;
-        const bool at_whole = !known && rounded && *spread <= 2.0;
         double n = known ? first->n : exponential(l);
+        const bool at_whole = !known && rounded && *spread <= 2.0 && n >= 64.0;
         if (at_whole) {
-            n = std::ceil(n);
-            l = logarithm(n);
+            // ln of the whole number above: ln(n (1 + d)) = ln n + d - d^2/2 + d^3/3 - ...,
+            // d <= 1/n below 1/64 (the search for n runs from 64 nodes on; the rest is
+            // below 1e-8 d).
+            const double whole_n = std::ceil(n);
+            const double d = (whole_n - n) / n;
+            l = l + d * (1.0 - d * (0.5 - d * (1.0 / 3.0)));
+            n = whole_n;
         }
         double T;
         if (known) {
@@ -109,7 +115,7 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
                                   : qfcdf_params::rounding(w, step.h, n);
         const double room = budget - R;
         if (at_whole) {
-            *whole = Known{n, T, beta_n, *beta_h, R};
+            *whole = Known{n, T, beta_n, *beta_h, R, l};
         }
         if (!(room > 0.0)) {
             // The rounding alone fills the budget: the root, if any, lies to the left.
@@ -152,7 +158,11 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
         moved_before = secant ? moved : infinity;
         // At a whole n the search ends once the root is put between n - 1 and n: the whole
         // numbers have nothing more to tell.
-        const bool settled = at_whole && secant && next <= l && next > logarithm(n - 1.0);
+        // (ln(n - 1) = ln n - 1/n - 1/(2n^2) - 1/(3n^3) - ..., to within 1e-8 / n^2 from
+        // n = 64 on.)
+        const double u = 1.0 / n;
+        const bool settled =
+            at_whole && secant && next <= l && next > l - u * (1.0 + u * (0.5 + u / 3.0));
         const bool done = std::fabs(next - l) <= precision || *spread <= 0.05 || settled
                           || next > 700.0;
         l_before = l;
@@ -278,14 +288,20 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
     const double h = step.h;
     const bool phases = step.sine > 0.0;
     const double q = w.positive_squares + w.negative_squares;
-    double y = phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
-    for (int i = 0; i < 2 && y > 0.0; ++i) {
-        const double v = 2.0 * qfcdf_params::square_root(y / q);
-        y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
-                   : -logarithm(2.0 * pi * budget * y);
-    }
-    if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
-        return larger(qfcdf_params::square_root(y / q) / h, 1.0);
+    // The second form holds for y <= q / (4 c^2), c the largest weight: it is tried where
+    // the squares add up to those of four largest weights at least (with fewer, y would have
+    // to be below 1, a budget of order 1/10).
+    if (q >= 4.0 * w.largest * w.largest) {
+        double y =
+            phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
+        for (int i = 0; i < 2 && y > 0.0; ++i) {
+            const double v = 2.0 * qfcdf_params::square_root(y / q);
+            y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
+                       : -logarithm(2.0 * pi * budget * y);
+        }
+        if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
+            return larger(qfcdf_params::square_root(y / q) / h, 1.0);
+        }
     }
     const double scale = phases ? 2.0 * pi * step.sine : 0.5 * pi * m;
     const double exponent = phases ? 1.0 + 0.5 * m : 0.5 * m;
@@ -381,7 +397,7 @@ Found best_step(const Weights& w, double wanted, double cap)
         n = smaller(larger(n * exponential(n_move), 1.0), 1e300);
         // The bounds at the n evaluated, for the search for n at this step (which takes the
         // phases), and R there (rounding_at is R at one node on the first iteration).
-        Known last = {0.0, T, beta_n, beta_h, rounding_at};
+        Known last = {0.0, T, beta_n, beta_h, rounding_at, l};
         if (phases) {
             last.n = n_at;
             if (first_guess) {
