@@ -88,7 +88,8 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
     double hi = infinity;
     double l = first != nullptr ? first->log_n : logarithm(larger(guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
-    double moved_before = infinity;  // the step before, in nodes
+    double estimate_before = l;        // the root's estimate before, in ln n
+    double change_before = infinity;   // the change of the estimate before, in nodes
     for (int i = 0; i < 200; ++i) {
         const bool known = i == 0 && first != nullptr;
         double n = known ? first->n : exponential(l);
@@ -146,16 +147,17 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
         if (!secant) {
             next = hi < infinity ? 0.5 * (lo + hi) : l + 2.0;
         }
-        // The distance to the root after a secant step of at most a node: about the step
-        // times its ratio to the step before (the secant's steps shrink faster than
+        // The distance to the root after a secant step: about the change of the estimate
+        // times its ratio to the change before (the secant's estimates settle faster than
         // geometrically), taken four times over; after a first step, a quarter of it (the
         // error of the slope beta_n); after a step from the bracket, the step itself.
         const double moved = std::fabs(next - l) * n;
-        *spread = !secant                       ? moved
-                  : moved_before == infinity    ? 0.25 * moved
-                  : moved <= 1.0                ? moved * smaller(1.0, 4.0 * moved / moved_before)
-                                                : moved;
-        moved_before = secant ? moved : infinity;
+        const double change = std::fabs(next - estimate_before) * n;
+        *spread = !secant                    ? moved
+                  : change_before == infinity ? 0.25 * change
+                                              : change * smaller(1.0, 4.0 * change / change_before);
+        change_before = secant ? change : infinity;
+        estimate_before = next;
         // At a whole n the search ends once the root is put between n - 1 and n: the whole
         // numbers have nothing more to tell.
         // (ln(n - 1) = ln n - 1/n - 1/(2n^2) - 1/(3n^3) - ..., to within 1e-8 / n^2 from
