@@ -390,9 +390,12 @@ Found best_step(const Weights& w, double wanted, double cap)
             const double target = room * r / (1.0 + r);
             h_move = larger(-1.0, smaller(1.0, logarithm(target / A) / slope));
         }
-        const double next = smaller(h * exponential(h_move), cap);
-        const bool at_cap = next == cap && h == twenty_one_bits(cap);
-        const bool done = (std::fabs(h_move) < 3e-2 || at_cap) && std::fabs(n_move) < 0.1;
+        // (The next step is worked out only where the search goes on.)
+        const bool n_settled = std::fabs(n_move) < 0.1;
+        const bool settled = n_settled && std::fabs(h_move) < 3e-2;
+        const double next = settled ? h : smaller(h * exponential(h_move), cap);
+        const bool at_cap = !settled && next == cap && h == twenty_one_bits(cap);
+        const bool done = settled || (at_cap && n_settled);
         l_before = l;
         f_before = f;
         h_before = h;
