@@ -200,7 +200,8 @@ double arctangent_above(double t)
     return upper(smaller(far, t * (15.0 + 4.0 * t2) / (15.0 + 9.0 * t2)), 8.0);
 }
 
-// What the truncation bounds need at one point V of the integration variable, with
+// The weights seen from one point V of the integration variable, what the truncation bounds
+// and the sum of the node weights need there, with
 // a_j = |l_j| V over the non-zero weights:
 //
 //   rho(V)    = prod_j (1 + a_j^2)^(1/4)          (rho: a lower bound)
@@ -218,7 +219,7 @@ double arctangent_above(double t)
 // mu is increasing in a_j, and convex in ln a_j where a_j <= 1: a bin takes its geometric
 // mean there (Jensen) and its smallest weight elsewhere. A term of D decreases in a_j; it is
 // also at most 1 / (2 a_j).
-struct Spectrum {
+struct Profile {
     double rho;
     double mu;
     double phase_range;
@@ -226,12 +227,12 @@ struct Spectrum {
     double small_sum, small_squares;
 };
 
-Spectrum spectrum(const Weights& w, double V)
+Profile profile(const Weights& w, double V)
 {
     const bool product_form = w.count <= 16.0;
     const double log_V = product_form ? 0.0 : log_below(V);
     const double inverse_V = upper(1.0 / V, 1.0);
-    Spectrum r = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    Profile r = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double product = 1.0;
     double log_rho = 0.0;
     double slack = 0.0;  // the rounding of the logarithms' sums, in 4 ln rho
@@ -392,7 +393,7 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
     *beta_h = 1.0;
     if (s > 0.0) {
         const double V = lower(2.0 * h * (n + 0.5), 1.0);
-        const Spectrum r = spectrum(w, V);
+        const Profile r = profile(w, V);
         const double rho = r.rho;
         const double a = upper(1.0 / ((n + 0.5) * rho), 3.0);
         const double beta = 1.0 + 0.5 * r.mu;
@@ -430,7 +431,7 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
         }
     }
     const double W = lower(2.0 * h * n, 1.0);
-    const Spectrum r = spectrum(w, W);
+    const Profile r = profile(w, W);
     const double rho = r.rho;
     const double e1_rho = r.mu > 0.0 ? upper(2.0 / (r.mu * rho), 3.0) : infinity;
     double e1_root = infinity;
@@ -475,7 +476,7 @@ void node_weights(Weights* w)
     const double log_factors[] = {-0.6931471805599453, 0.0, 0.6931471805599453};
     for (int i = 0; i < 3; ++i) {
         const double c = centre * factors[i];
-        const Spectrum r = spectrum(*w, c);
+        const Profile r = profile(*w, c);
         if (!(r.mu > 0.0 && r.rho > 0.0)) {
             continue;
         }
