@@ -12,9 +12,9 @@
 
 namespace qfcdf_params {
 
-// The tables of the two, from tools' arithmetic in any precision above binary64 (their
-// errors only move the search): 1/c_i and ln c_i for c_i = 1 + (i + 1/2)/32, the centres of
-// the 32 parts of [1, 2), and 2^(j/32).
+// The tables of the two: 1/c_i and ln c_i for c_i = 1 + (i + 1/2)/32, the centres of the 32
+// parts of [1, 2), and 2^(j/32), each within a unit in its last place (binary64 arithmetic
+// made them; an error of a few units would only move the search).
 constexpr double log_centre_inverse[32] = {
     0x1.f81f81f81f820p-1, 0x1.e9131abf0b767p-1, 0x1.dae6076b981dbp-1,
     0x1.cd85689039b0bp-1, 0x1.c0e070381c0e0p-1, 0x1.b4e81b4e81b4fp-1,
