@@ -200,7 +200,8 @@ double arctangent_above(double t)
     return upper(smaller(far, t * (15.0 + 4.0 * t2) / (15.0 + 9.0 * t2)), 8.0);
 }
 
-// What the truncation bounds need at one point V of the integration variable, with
+// The weights seen from one point V of the integration variable, what the truncation bounds
+// and the sum of the node weights need there, with
 // a_j = |l_j| V over the non-zero weights:
 //
 //   rho(V)    = prod_j (1 + a_j^2)^(1/4)          (rho: a lower bound)
@@ -218,7 +219,7 @@ double arctangent_above(double t)
 // mu is increasing in a_j, and convex in ln a_j where a_j <= 1: a bin takes its geometric
 // mean there (Jensen) and its smallest weight elsewhere. A term of D decreases in a_j; it is
 // also at most 1 / (2 a_j).
-struct Spectrum {
+struct Profile {
     double rho;
     double mu;
     double phase_range;
@@ -226,12 +227,12 @@ struct Spectrum {
     double small_sum, small_squares;
 };
 
-Spectrum spectrum(const Weights& w, double V)
+Profile profile(const Weights& w, double V)
 {
     const bool product_form = w.count <= 16.0;
     const double log_V = product_form ? 0.0 : log_below(V);
     const double inverse_V = upper(1.0 / V, 1.0);
-    Spectrum r = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    Profile r = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double product = 1.0;
     double log_rho = 0.0;
     double slack = 0.0;  // the rounding of the logarithms' sums, in 4 ln rho
@@ -392,7 +393,7 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
     *beta_h = 1.0;
     if (s > 0.0) {
         const double V = lower(2.0 * h * (n + 0.5), 1.0);
-        const Spectrum r = spectrum(w, V);
+        const Profile r = profile(w, V);
         const double rho = r.rho;
         const double a = upper(1.0 / ((n + 0.5) * rho), 3.0);
         const double beta = 1.0 + 0.5 * r.mu;
@@ -430,7 +431,7 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
         }
     }
     const double W = lower(2.0 * h * n, 1.0);
-    const Spectrum r = spectrum(w, W);
+    const Profile r = profile(w, W);
     const double rho = r.rho;
     const double e1_rho = r.mu > 0.0 ? upper(2.0 / (r.mu * rho), 3.0) : infinity;
     double e1_root = infinity;
@@ -450,6 +451,56 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
     return T;
 }
 
+// The sum of the node weights a_k = 1 / ((k - 1/2) rho(v_k)) of the rounding bound, beyond
+// H = 2 + ln(2n - 1): a_1 = 2 / rho(h) <= 2, and for k >= 2, a_k = 2h g(v_k) with
+// g(v) = 1 / (v rho(v)) decreasing, so a_k is below the integral of g over [v_{k-1}, v_k].
+// For any c > 0, rho(v) >= rho(c) (v/c)^(mu(c)/2) for v >= c (d ln rho / d ln v = mu(v)/2
+// grows with v), so that
+//
+//   sum_{k<=n} a_k <= 2 + Integral_h^inf g <= 2 + max(ln(c/h), 0) + 2 / (mu(c) rho(c)),
+//
+// from 1/v below c and the power beyond it. Where many weights make rho grow fast, this is
+// far below H: c is taken near where rho reaches e^2 for weights below 1/c, sqrt(8/q) with
+// q = sum l^2, or half or twice that, whichever gives the least ln c + 2 / (mu(c) rho(c)).
+// With at most 16 weights the additions into S dominate R, and it is not worked out.
+void node_weights(Weights* w)
+{
+    w->node_scale = 0.0;
+    w->node_tail = infinity;
+    if (w->count <= 16.0) {
+        return;
+    }
+    const double centre = square_root(8.0 / (w->positive_squares + w->negative_squares));
+    double least = infinity;
+    const double factors[] = {0.5, 1.0, 2.0};
+    const double log_factors[] = {-0.6931471805599453, 0.0, 0.6931471805599453};
+    for (int i = 0; i < 3; ++i) {
+        const double c = centre * factors[i];
+        const Profile r = profile(*w, c);
+        if (!(r.mu > 0.0 && r.rho > 0.0)) {
+            continue;
+        }
+        const double tail = upper(2.0 / (r.mu * r.rho), 3.0);
+        if (log_factors[i] + tail < least) {
+            least = log_factors[i] + tail;
+            w->node_scale = c;
+            w->node_tail = tail;
+        }
+    }
+}
+
+// The bound of node_weights above at step 2h and n nodes, or H where that is smaller.
+double node_weight_sum(const Weights& w, double h, double n)
+{
+    const double H = upper(2.0 + log_above(2.0 * n - 1.0), 2.0);
+    if (!(w.node_tail < infinity)) {
+        return H;
+    }
+    const double ratio = upper(w.node_scale / h, 1.0);
+    const double near = ratio > 1.0 ? log_above(ratio) : 0.0;
+    return smaller(H, upper(2.0 + near + w.node_tail, 3.0));
+}
+
 // The rounding bound of the kernel's sum. Node k (v_k = 2h(k - 1/2), a_k = 1 / ((k - 1/2)
 // rho(v_k)), t_j = lambda_j v_k) adds to S the term sin(theta_k) a_k with an error of at most
 //
@@ -463,7 +514,7 @@ double truncation(const Weights& w, const Step& step, double n, double* beta_n, 
 // within e(1 + 3 beta_j) of its value, beta_j <= 1), the product with k - 1/2 and the
 // quotient. Summed over the nodes with
 //
-//   sum_{k<=n} a_k <= H = 2 + ln(2n - 1),
+//   sum_{k<=n} a_k <= H = 2 + ln(2n - 1)  (or node_weights' bound, when smaller),
 //   sum_{k<=n} a_k v_k = 2h sum_{k<=n} 1 / rho(v_k) <= J = min(2hn, h + I(v_n)),
 //
 // (1/rho decreases, so its midpoint sum is below h + its integral), I(V) an upper bound on
@@ -484,7 +535,7 @@ double rounding(const Weights& w, double h, double n)
 {
     const double m = w.count;
     const double partial_sum_bound = 2.9090159187094274;  // (pi/2) Si(pi), rounded up
-    const double H = upper(2.0 + log_above(2.0 * n - 1.0), 2.0);
+    const double H = node_weight_sum(w, h, n);
     const double last = upper(2.0 * h * (n - 0.5), 1.0);
     const double c = w.largest;
     double integral = last;

@@ -31,6 +31,14 @@ Step make_step(const Weights& w, double h);
 // receive -d ln T / d ln n and -d ln T / d ln h of the bound that is smallest, for the search.
 double truncation(const Weights& w, const Step& step, double n, double* beta_n, double* beta_h);
 
+// What the rounding bound needs of the weights beyond their summary, worked out once by
+// summarize: node_scale and node_tail.
+void node_weights(Weights* w);
+
+// An upper bound on sum_{k<=n} 1 / ((k - 1/2) rho(v_k)), v_k = 2h(k - 1/2), for n >= 1 nodes:
+// H = 2 + ln(2n - 1), or the bound from node_scale and node_tail where that is smaller.
+double node_weight_sum(const Weights& w, double h, double n);
+
 // The rounding bound of the kernel's sum of n whole nodes at step 2h, for h with at most 21
 // significant bits (so that the kernel's nodes are exact).
 double rounding(const Weights& w, double h, double n);

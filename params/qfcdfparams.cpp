@@ -54,27 +54,75 @@ double total(const Weights& w, const Step& step, double A, double n)
     return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, step.h, n), 2.0);
 }
 
-// The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
-// relative precision: secant steps in ln n (the first with the slope -beta_n), kept inside
-// a bracket, from a guess. T decreases in n, so the root is unique. Returns 1 when one node
-// is already enough (or a value just above it), and a value above most_nodes when the root
-// lies beyond. *beta_h receives -d ln T / d ln h at the last n tried.
-double truncation_nodes(const Weights& w, const Step& step, double budget, double guess,
-                        double precision, bool rounded, double* beta_h)
+// How fast R grows with n, for the search's slopes: R's part 2e(n - 1)/pi from the additions
+// into S, whose derivative in ln n is about 2en/pi (the rest grows like ln n).
+double rounding_growth(double n)
 {
+    return 0x1p-52 / pi * n;
+}
+
+// The bounds at one n, already evaluated by the search: T, its slopes, and R.
+struct Known {
+    double n, T, beta_n, beta_h, R;
+    double log_n;  // ln n, as the search's logarithm has it
+};
+
+// The continuous n at which T(h, n) = budget (or T + R = budget, when rounded), to within a
+// relative precision, or to within a twentieth of a node, whichever is reached first:
+// secant steps in ln n (the first with the slope -beta_n, less R's growth when rounded),
+// kept inside a bracket, from a guess. T decreases in n, so the root is unique. Returns 1
+// when one node is already enough (or a value just above it), and a value above most_nodes
+// when the root lies beyond. *beta_h receives -d ln T / d ln h at the last n tried, and
+// *spread an estimate of the distance to the root, in nodes. With first, the search starts
+// from that n and its bounds instead of the guess. When rounded, once the root is within
+// about two nodes, the bounds are evaluated at whole numbers, the last of them left in
+// *whole for the search of the whole n (whole->n = 0 if none).
+double truncation_nodes(const Weights& w, const Step& step, double budget, double guess,
+                        double precision, bool rounded, const Known* first, double* beta_h,
+                        double* spread, Known* whole)
+{
+    whole->n = 0.0;
     double beta_n;
+    *spread = infinity;
     double lo = 0.0;  // ln n with T > budget
     double hi = infinity;
-    double l = logarithm(larger(guess, 1.0));
+    double l = first != nullptr ? first->log_n : logarithm(larger(guess, 1.0));
     double l_before = 0.0, f_before = 0.0;
+    double estimate_before = l;        // the root's estimate before, in ln n
+    double change_before = infinity;   // the change of the estimate before, in nodes
     for (int i = 0; i < 200; ++i) {
-        const double n = exponential(l);
-        const double T = qfcdf_params::truncation(w, step, n, &beta_n, beta_h);
-        const double room = rounded ? budget - qfcdf_params::rounding(w, step.h, n) : budget;
+        const bool known = i == 0 && first != nullptr;
+        double n = known ? first->n : exponential(l);
+        const bool at_whole = !known && rounded && *spread <= 2.0 && n >= 64.0;
+        if (at_whole) {
+            // ln of the whole number above: ln(n (1 + d)) = ln n + d - d^2/2 + d^3/3 - ...,
+            // d <= 1/n below 1/64 (the search for n runs from 64 nodes on; the rest is
+            // below 1e-8 d).
+            const double whole_n = std::ceil(n);
+            const double d = (whole_n - n) / n;
+            l = l + d * (1.0 - d * (0.5 - d * (1.0 / 3.0)));
+            n = whole_n;
+        }
+        double T;
+        if (known) {
+            T = first->T;
+            beta_n = first->beta_n;
+            *beta_h = first->beta_h;
+        } else {
+            T = qfcdf_params::truncation(w, step, n, &beta_n, beta_h);
+        }
+        const double R = !rounded ? 0.0
+                         : known  ? first->R
+                                  : qfcdf_params::rounding(w, step.h, n);
+        const double room = budget - R;
+        if (at_whole) {
+            *whole = Known{n, T, beta_n, *beta_h, R, l};
+        }
         if (!(room > 0.0)) {
             // The rounding alone fills the budget: the root, if any, lies to the left.
             hi = l;
             l = 0.5 * (lo + hi);
+            *spread = (hi - lo) * exponential(hi);
             if (hi - lo <= precision) {
                 break;
             }
@@ -85,19 +133,40 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
             lo = l;
         } else {
             if (l == 0.0) {
+                *spread = 0.0;
                 return 1.0;
             }
             hi = l;
         }
-        double slope = -larger(beta_n, 0.25);
+        double slope = -larger(beta_n - (rounded ? rounding_growth(n) / room : 0.0), 0.25);
         if (i > 0 && l != l_before && (f - f_before) / (l - l_before) < 0.0) {
             slope = (f - f_before) / (l - l_before);
         }
         double next = l - f / slope;
-        if (!(next > lo && next < hi)) {
+        const bool secant = next > lo && next < hi;
+        if (!secant) {
             next = hi < infinity ? 0.5 * (lo + hi) : l + 2.0;
         }
-        const bool done = std::fabs(next - l) <= precision || next > 700.0;
+        // The distance to the root after a secant step: about the change of the estimate
+        // times its ratio to the change before (the secant's estimates settle faster than
+        // geometrically), taken four times over; after a first step, a quarter of it (the
+        // error of the slope beta_n); after a step from the bracket, the step itself.
+        const double moved = std::fabs(next - l) * n;
+        const double change = std::fabs(next - estimate_before) * n;
+        *spread = !secant                    ? moved
+                  : change_before == infinity ? 0.25 * change
+                                              : change * smaller(1.0, 4.0 * change / change_before);
+        change_before = secant ? change : infinity;
+        estimate_before = next;
+        // At a whole n the search ends once the root is put between n - 1 and n: the whole
+        // numbers have nothing more to tell.
+        // (ln(n - 1) = ln n - 1/n - 1/(2n^2) - 1/(3n^3) - ..., to within 1e-8 / n^2 from
+        // n = 64 on.)
+        const double u = 1.0 / n;
+        const bool settled =
+            at_whole && secant && next <= l && next > l - u * (1.0 + u * (0.5 + u / 3.0));
+        const bool done = std::fabs(next - l) <= precision || *spread <= 0.05 || settled
+                          || next > 700.0;
         l_before = l;
         f_before = f;
         l = next;
@@ -112,15 +181,19 @@ double truncation_nodes(const Weights& w, const Step& step, double budget, doubl
 // root of A + T + R = tol, or of the truncation alone). A + T + R is convex in ln n apart
 // from the kinks of the minimum in T, so from the left the first n that meets tol is found
 // by stepping up and then bisecting. Returns 0 when no n up to most_nodes meets tol;
-// otherwise *bound receives total(n). When n_start is a converged root (root), the whole
-// n below it is not tried where the root lies well above it.
+// otherwise *bound receives total(n). When n_start is a converged root, within spread
+// nodes (+Inf when it is only a guess), the whole n below it is not tried where the root
+// lies well above it. whole, if not null, holds the bounds at one whole n.
 double nodes(const Weights& w, const Step& step, double A, double tol, double n_start,
-             bool root, double* bound)
+             double spread, const Known* whole, double* bound)
 {
     double hi = smaller(larger(std::ceil(n_start), 1.0), most_nodes);
-    double b = total(w, step, A, hi);
+    // total(hi), from the bounds already evaluated there when they were.
+    double b = whole != nullptr && whole->n == hi
+                   ? qfcdf_params::upper(A + whole->T + whole->R, 2.0)
+                   : total(w, step, A, hi);
     if (b <= tol) {
-        if (root && n_start - (hi - 1.0) > 1e-5 * n_start) {
+        if (n_start - (hi - 1.0) > larger(1e-9 * n_start, 2.0 * spread)) {
             // The root lies well above hi - 1, where the bound still falls with n.
             *bound = b;
             return hi;
@@ -217,14 +290,20 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
     const double h = step.h;
     const bool phases = step.sine > 0.0;
     const double q = w.positive_squares + w.negative_squares;
-    double y = phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
-    for (int i = 0; i < 2 && y > 0.0; ++i) {
-        const double v = 2.0 * qfcdf_params::square_root(y / q);
-        y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
-                   : -logarithm(2.0 * pi * budget * y);
-    }
-    if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
-        return larger(qfcdf_params::square_root(y / q) / h, 1.0);
+    // The second form holds for y <= q / (4 c^2), c the largest weight: it is tried where
+    // the squares add up to those of four largest weights at least (with fewer, y would have
+    // to be below 1, a budget of order 1/10).
+    if (q >= 4.0 * w.largest * w.largest) {
+        double y =
+            phases ? -logarithm(2.0 * pi * step.sine * budget) : -logarithm(2.0 * pi * budget);
+        for (int i = 0; i < 2 && y > 0.0; ++i) {
+            const double v = 2.0 * qfcdf_params::square_root(y / q);
+            y = phases ? -logarithm(2.0 * pi * step.sine * budget * v / (2.0 * h))
+                       : -logarithm(2.0 * pi * budget * y);
+        }
+        if (y > 0.0 && 2.0 * qfcdf_params::square_root(y / q) * w.largest <= 1.0) {
+            return larger(qfcdf_params::square_root(y / q) / h, 1.0);
+        }
     }
     const double scale = phases ? 2.0 * pi * step.sine : 0.5 * pi * m;
     const double exponent = phases ? 1.0 + 0.5 * m : 0.5 * m;
@@ -247,6 +326,9 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
 // is returned, with its aliasing bound and the n the iteration reached there.
 struct Found {
     double h, A, n;
+    Step step;    // make_step at h, with its phase
+    Known last;   // the bounds at the last n evaluated (last.n = 0: none, or not at this
+                  // step's phases)
 };
 
 Found best_step(const Weights& w, double wanted, double cap)
@@ -267,27 +349,31 @@ Found best_step(const Weights& w, double wanted, double cap)
 
     double n = 0.0;
     double l_before = 0.0, f_before = 0.0, h_before = 0.0;  // the iteration before
-    Found found = {h, 1.0, 1.0};
+    Found found = {h, 1.0, 1.0, Step{}, Known{}};
+    bool reached = false;  // an iteration got as far as its Newton step
     for (int i = 0; i < 40; ++i) {
         h = twenty_one_bits(h);
         double slope;
         const double A = qfcdf_params::aliasing(w, h, &slope);
         // What the rounding leaves of tol (half of tol at least: near the floor, where the
         // rounding takes more, the choice is refused or nearly so whatever the split).
-        const double room =
-            larger(wanted - qfcdf_params::rounding(w, h, larger(n, 1.0)), 0.5 * wanted);
+        const double rounding_at = qfcdf_params::rounding(w, h, larger(n, 1.0));
+        const double room = larger(wanted - rounding_at, 0.5 * wanted);
         if (!(A < 0.5 * room)) {
             h = 0.5 * h;  // far too coarse: the aliasing alone takes most of tol
             n = 0.0;
             continue;
         }
-        Step step = qfcdf_params::make_step(w, h);
+        const Step phased = qfcdf_params::make_step(w, h);
+        Step step = phased;
         if (!phases) {
             step.sine = 0.0;
         }
-        if (n == 0.0) {
+        const bool first_guess = n == 0.0;
+        if (first_guess) {
             n = nodes_guess(w, step, room - A);
         }
+        const double n_at = n;
         double beta_n, beta_h;
         const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
         // Newton's step in ln n, with the secant's slope where h has stayed put.
@@ -304,18 +390,34 @@ Found best_step(const Weights& w, double wanted, double cap)
             const double target = room * r / (1.0 + r);
             h_move = larger(-1.0, smaller(1.0, logarithm(target / A) / slope));
         }
-        const double next = smaller(h * exponential(h_move), cap);
-        const bool at_cap = next == cap && h == twenty_one_bits(cap);
-        const bool done = (std::fabs(h_move) < 3e-2 || at_cap) && std::fabs(n_move) < 0.1;
+        // (The next step is worked out only where the search goes on.)
+        const bool n_settled = std::fabs(n_move) < 0.1;
+        const bool settled = n_settled && std::fabs(h_move) < 3e-2;
+        const double next = settled ? h : smaller(h * exponential(h_move), cap);
+        const bool at_cap = !settled && next == cap && h == twenty_one_bits(cap);
+        const bool done = settled || (at_cap && n_settled);
         l_before = l;
         f_before = f;
         h_before = h;
         n = smaller(larger(n * exponential(n_move), 1.0), 1e300);
-        found = {h, A, n};
+        // The bounds at the n evaluated, for the search for n at this step (which takes the
+        // phases), and R there (rounding_at is R at one node on the first iteration).
+        Known last = {0.0, T, beta_n, beta_h, rounding_at, l};
+        if (phases) {
+            last.n = n_at;
+            if (first_guess) {
+                last.R = rounding_at + rounding_growth(n_at);  // for the search's steps only
+            }
+        }
+        found = {h, A, n, phased, last};
+        reached = true;
         if (done) {
             break;
         }
         h = next;
+    }
+    if (!reached) {
+        found.step = qfcdf_params::make_step(w, found.h);
     }
     return found;
 }
@@ -328,7 +430,7 @@ Choice choice_at(const Weights& w, double wanted, const Found& found)
     const double h = found.h;
     const double A = found.A;
     const double n_guess = found.n;
-    const Step step = qfcdf_params::make_step(w, h);
+    const Step& step = found.step;
     // The continuous root with the rounding, a little inside tol so that the whole n above it
     // meets tol; where there is none below most_nodes, the truncation alone tells why.
     double beta_h;
@@ -336,24 +438,30 @@ Choice choice_at(const Weights& w, double wanted, const Found& found)
     double bound = not_a_number;
     if (A < wanted) {
         // A few nodes are found by stepping from the guess; many from the continuous root.
+        double spread;
         if (n_guess <= 64.0) {
-            n = nodes(w, step, A, wanted, n_guess, false, &bound);
+            n = nodes(w, step, A, wanted, n_guess, infinity, nullptr, &bound);
         } else {
+            const Known* first = found.last.n >= 1.0 ? &found.last : nullptr;
+            Known whole;
             const double n_start = truncation_nodes(w, step, (wanted - A) * (1.0 - 1e-9),
-                                                    n_guess, 1e-6, true, &beta_h);
+                                                    n_guess, 1e-6, true, first, &beta_h,
+                                                    &spread, &whole);
             if (n_start <= most_nodes) {
-                n = nodes(w, step, A, wanted, n_start, true, &bound);
+                n = nodes(w, step, A, wanted, n_start, spread, &whole, &bound);
             }
         }
         if (n == 0.0) {
-            const double n_truncation =
-                truncation_nodes(w, step, wanted - A, n_guess, 1e-6, false, &beta_h);
+            Known unused;
+            const double n_truncation = truncation_nodes(w, step, wanted - A, n_guess, 1e-6,
+                                                         false, nullptr, &beta_h, &spread,
+                                                         &unused);
             if (n_truncation > most_nodes) {
                 choice.N = std::ceil(n_truncation) - 1.0;
                 choice.status = QFCDFPARAMS_TOO_MANY_NODES;
                 return choice;
             }
-            n = nodes(w, step, A, wanted, n_truncation, false, &bound);
+            n = nodes(w, step, A, wanted, n_truncation, infinity, nullptr, &bound);
         }
     }
     if (n == 0.0) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "bounded.h"
+#include "bounds.h"
 #include "doubles.h"
 #include "elementary.h"
 
@@ -235,6 +236,7 @@ Reading summarize(Weights* w, double x, const double* lambda, std::int32_t entri
         EXPONENTIAL(&bound, &best);
         w->root_integral = bound * (1.0 + elementary_error);
     }
+    node_weights(w);
     return Reading::ok;
 }
 

@@ -67,6 +67,8 @@ struct Weights {
     double theta_inf;      // (pi/4) (number of positive weights - number of negative ones)
     double log_root;       // ln G = 1/2 sum ln |l|, a lower bound
     double root_integral;  // an upper bound on Integral_0^inf dv / rho(v), or +Inf
+    double node_scale;     // c and an upper bound on 2 / (mu(c) rho(c)), for the sum of
+    double node_tail;      // the node weights (bounds.h, node_weights; +Inf: not worked out)
     int bins;              // the bins that hold weights, largest magnitudes first
     Bin bin[bin_capacity];
     SignedBin up[bin_capacity];    // the positive weights of each bin

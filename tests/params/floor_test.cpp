@@ -107,6 +107,77 @@ TEST(ParamsRounding, BoundHoldsAtGivenSteps)
     }
 }
 
+// The sum of the node weights a_k = 1 / ((k - 1/2) rho(v_k)) over n nodes, in MPFR, against
+// the bound the rounding bound takes for it: where many weights make rho grow fast, the bound
+// from the point c where rho has grown, with c below, near and above the first node, one and
+// two nodes, weights of both signs and over many decades, just past 16 weights (below which
+// it is not worked out).
+TEST(ParamsRounding, NodeWeightSumIsBounded)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> lambda;
+        double h;
+        double n;
+    };
+    std::vector<double> signs(400);
+    for (std::size_t j = 0; j < signs.size(); ++j) {
+        signs[j] = (j % 3 == 0 ? -1.0 : 1.0) * std::pow(10.0, -3.0 * static_cast<double>(j) / 399.0);
+    }
+    std::vector<double> decades(300);
+    for (std::size_t j = 0; j < decades.size(); ++j) {
+        decades[j] = 1e5 * std::pow(10.0, -12.0 * static_cast<double>(j) / 299.0);
+    }
+    const std::vector<Case> cases = {
+        {"17 equal, steps around c", equal(17), 0x1p-2, 400.0},
+        {"17 equal, fine step", equal(17), 0x1p-9, 3000.0},
+        {"1000 equal, one node", equal(1000), 0x1p-6, 1.0},
+        {"1000 equal, two nodes", equal(1000), 0x1p-6, 2.0},
+        {"1000 equal, c below the first node", equal(1000), 0x1p-2, 50.0},
+        {"1000 equal, c near the first node", equal(1000), 0x1.2p-4, 50.0},
+        {"1000 equal, many nodes", equal(1000), 0x1p-10, 5000.0},
+        {"400 of both signs over three decades", signs, 0x1p-7, 800.0},
+        {"300 over twelve decades, scaled by 1e5", decades, 0x1p-24, 1000.0},
+        {"1000 spread, the floor's step", spread(1000, 0.01), 0x1.de3p-7, 41.0},
+    };
+    mpfr_t v, a, sum, term, t;
+    mpfr_inits2(128, v, a, sum, term, t, static_cast<mpfr_ptr>(nullptr));
+    for (const Case& c : cases) {
+        qfcdf_params::Weights w;
+        const std::int32_t m = static_cast<std::int32_t>(c.lambda.size());
+        qfcdf_params::summarize(&w, 0.0, c.lambda.data(), m);
+        const double bound = qfcdf_params::node_weight_sum(w, c.h * w.scale, c.n);
+        // sum_k exp(-1/4 sum_j ln(1 + (lambda_j v_k)^2)) / (k - 1/2), equal weights taken
+        // together.
+        mpfr_set_zero(sum, 1);
+        for (double k = 1.0; k <= c.n; k = k + 1.0) {
+            mpfr_set_d(v, 2.0 * c.h * (k - 0.5), MPFR_RNDN);  // exact: h has few bits
+            mpfr_set_zero(a, 1);
+            for (std::size_t j = 0; j < c.lambda.size();) {
+                std::size_t same = j + 1;
+                while (same < c.lambda.size() && c.lambda[same] == c.lambda[j]) {
+                    ++same;
+                }
+                mpfr_mul_d(t, v, c.lambda[j], MPFR_RNDN);
+                mpfr_sqr(t, t, MPFR_RNDN);
+                mpfr_log1p(t, t, MPFR_RNDN);
+                mpfr_mul_ui(t, t, static_cast<unsigned long>(same - j), MPFR_RNDN);
+                mpfr_add(a, a, t, MPFR_RNDN);
+                j = same;
+            }
+            mpfr_div_si(a, a, -4, MPFR_RNDN);
+            mpfr_exp(term, a, MPFR_RNDN);
+            mpfr_div_d(term, term, k - 0.5, MPFR_RNDN);
+            mpfr_add(sum, sum, term, MPFR_RNDN);
+        }
+        const double exact = mpfr_get_d(sum, MPFR_RNDU);
+        EXPECT_LE(exact, bound) << c.name;
+        std::printf("%-40s sum %.4g, bound %.4g, 2 + ln(2n - 1) = %.4g\n", c.name, exact, bound,
+                    2.0 + std::log(2.0 * c.n - 1.0));
+    }
+    mpfr_clears(v, a, sum, term, t, static_cast<mpfr_ptr>(nullptr));
+}
+
 // At the floor: for equal and spread weights at E Q and E Q - 2 sd, the rule accepts the
 // floor it names, and its rounding bound there covers the measured error. For m = 10^3 to
 // 10^5 equal weights the floor is within 100 times the largest error measured, and within

@@ -4,9 +4,12 @@
 // returned (h, N) must be within the returned bound, and the bound within tol.
 #include "qfcdfparams.h"
 #include "bounded.h"
+#include "bounds.h"
 #include "imhofcdf.h"
 #include "partial_answers.h"
 #include "real.h"
+#include "splitmix64.h"
+#include "weights.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,54 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
                 << c.name << " tol = " << tol << ": " << n << " nodes, fewest " << fewest;
         }
     }
+}
+
+// The search for N: at the rule's step, its N + 1 nodes meet tol by the bound A + T + R and
+// N nodes do not, on random problems of every kind (one to a thousand weights, equal, spread
+// over up to nine decades, of both signs; x from three standard deviations below the mean to
+// five above; tol from 1e-2 to 1e-13), which take every path to N: stepping from a few nodes,
+// the secant in ln n, its evaluations at whole numbers and the check of the node below.
+TEST(ParamsChoice, NodesAreTheFewestForTheBound)
+{
+    SplitMix64 random{18};
+    const auto uniform = [&random] { return static_cast<double>(random.next() >> 11) * 0x1p-53; };
+    const int sizes[] = {1, 1, 2, 3, 5, 10, 16, 17, 30, 100, 1000};
+    int checked = 0;
+    for (int i = 0; i < 600; ++i) {
+        const int m = sizes[static_cast<int>(uniform() * 11.0)];
+        const int kind = static_cast<int>(uniform() * 4.0);
+        std::vector<double> lambda(static_cast<std::size_t>(m));
+        double mean = 0.0, variance = 0.0;
+        for (double& l : lambda) {
+            const double u = uniform();
+            l = kind == 0 ? 1.0
+                : kind == 1 ? std::pow(10.0, -3.0 * u)
+                : kind == 2 ? (uniform() < 0.3 ? -1.0 : 1.0) * std::pow(10.0, -2.0 * u)
+                            : std::pow(10.0, -9.0 * u);
+            mean += l;
+            variance += 2.0 * l * l;
+        }
+        const double x = mean + (8.0 * uniform() - 3.0) * std::sqrt(variance);
+        const double tol = std::pow(10.0, -2.0 - 11.0 * uniform());
+        const Choice c = choose(x, lambda, tol);
+        if (c.status != QFCDFPARAMS_OK || c.N < 1.0) {
+            continue;
+        }
+        qfcdf_params::Weights w;
+        qfcdf_params::summarize(&w, x, lambda.data(), m);
+        const double h = c.h * w.scale;
+        double slope, beta_n, beta_h;
+        const double A = qfcdf_params::aliasing(w, h, &slope);
+        const qfcdf_params::Step step = qfcdf_params::make_step(w, h);
+        const auto total = [&](double n) {
+            const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
+            return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, h, n), 2.0);
+        };
+        EXPECT_EQ(total(c.N + 1.0), c.bound) << i << ": m = " << m << ", tol = " << tol;
+        EXPECT_GT(total(c.N), tol) << i << ": m = " << m << ", tol = " << tol << ", N = " << c.N;
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
 }
 
 // A weight too small to matter changes N by as little as it changes the answer: within 10 %
