@@ -365,20 +365,11 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         const double sin_alpha = family->sin_alpha;
         const double s2_model = law.s > 0.0 ? law.s * law.s : (family->flat ? 0.0 : curvature);
         const double s_model = qfcdf::square_root(s2_model);
+        // The widest strip the family allows: d_up <= beta_high - alpha, d_down <= alpha.
+        const double d_most =
+            family->beta_high - alpha < alpha ? family->beta_high - alpha : alpha;
         double mu = scale * 0.125;
         for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
-            const double up_sin = sin_alpha + at.ahead / mu;
-            double d_up = (up_sin >= 1.0 ? half_pi : arcsine(up_sin)) - alpha;
-            if (d_up > family->beta_high - alpha) {
-                d_up = family->beta_high - alpha;
-            }
-            const double down_sin = sin_alpha - at.behind / mu;
-            const double beta_low = down_sin <= 0.0 ? 0.0 : arcsine(down_sin);
-            const double d_down = alpha - beta_low;
-            const double d = d_up < d_down ? d_up : d_down;
-            if (!(d > 0.02)) {
-                continue;
-            }
             const double sm = s_model * mu;
             const double a = std::fabs(law.y) * mu * sin_alpha +
                              sm * sm * family->cos_alpha * family->cos_alpha -
@@ -415,8 +406,24 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
             }
-            // G >= 0: a contour that cannot beat the best so far even with G = 0 is passed by
-            // (the same choice, without its growth's sines and logarithms).
+            // G >= 0 and d <= d_most: a contour that cannot beat the best so far even with G = 0
+            // and the widest strip is passed by before its strip's arcsines, and one that
+            // cannot with its strip before its growth's sines and logarithms (the same choice).
+            if (!(u_end * (digits + 2.0) / d_most < best_cost)) {
+                continue;
+            }
+            const double up_sin = sin_alpha + at.ahead / mu;
+            double d_up = (up_sin >= 1.0 ? half_pi : arcsine(up_sin)) - alpha;
+            if (d_up > family->beta_high - alpha) {
+                d_up = family->beta_high - alpha;
+            }
+            const double down_sin = sin_alpha - at.behind / mu;
+            const double beta_low = down_sin <= 0.0 ? 0.0 : arcsine(down_sin);
+            const double d_down = alpha - beta_low;
+            const double d = d_up < d_down ? d_up : d_down;
+            if (!(d > 0.02)) {
+                continue;
+            }
             if (!(u_end * (digits + 2.0) / d < best_cost)) {
                 continue;
             }
