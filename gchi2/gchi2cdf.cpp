@@ -279,19 +279,21 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // spend its nodes in vain). Where c y overflows at the vertex (y beyond 2^1000 times the
     // weights, the scale sharing the distance), E is taken at c 2^-64, where c y is finite
     // and K(c) next to nothing.
+    double E, E_low, E_bound;
+    vertex_exponent(law, vertex, E, E_low, E_bound);
     if (!(log_form && saddle_side)) {
-        double E, E_low, E_bound;
-        vertex_exponent(law, vertex, E, E_low, E_bound);
+        double chernoff_E = E, chernoff_low = E_low, chernoff_bound = E_bound;
         if (E + E_bound != E + E_bound) {
-            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), E, E_low, E_bound);
+            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), chernoff_E, chernoff_low,
+                            chernoff_bound);
         }
-        if (E + E_bound < -746.0) {
-            const TailValue chernoff = {E, E_low, 1.0, 1.0, E_bound, 0};
+        if (chernoff_E + chernoff_bound < -746.0) {
+            const TailValue chernoff = {chernoff_E, chernoff_low, 1.0, 1.0, chernoff_bound, 0};
             return form(chernoff, !saddle_side, log_form, reltol, abstol);
         }
     }
-    const TailValue v =
-        upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, node_budget, wide);
+    const TailValue v = upper_tail(law, vertex, curvature, E, E_low, E_bound, reltol,
+                                   log_form && saddle_side, node_budget, wide);
     if (saddle_side) {
         return form(v, false, log_form, reltol, abstol);
     }
@@ -304,8 +306,9 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // image, with its vertex a width away from the pole on its side.
     TailLaw other = tail_law(terms, work, -sign, scale1, scale2, s, y, y_low);
     Vertex other_vertex = vertex_off_pole(other, curvature);
-    const TailValue w =
-        upper_tail(other, other_vertex, curvature, reltol, log_form, node_budget - v.nodes, wide);
+    vertex_exponent(other, other_vertex, E, E_low, E_bound);
+    const TailValue w = upper_tail(other, other_vertex, curvature, E, E_low, E_bound, reltol,
+                                   log_form, node_budget - v.nodes, wide);
     return form(w, false, log_form, reltol, abstol);
 }
 

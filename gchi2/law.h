@@ -161,8 +161,10 @@ struct TailValue {
     std::int64_t nodes;
 };
 
-TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int64_t budget, std::int32_t wide);
+// E, E_low and E_bound: vertex_exponent at the vertex, which the caller has formed already.
+TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double E,
+                     double E_low, double E_bound, double reltol, bool log_form,
+                     std::int64_t budget, std::int32_t wide);
 
 }  // namespace gchi2
 }  // namespace qfcdf
