@@ -368,6 +368,8 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         // The widest strip the family allows: d_up <= beta_high - alpha, d_down <= alpha.
         const double d_most =
             family->beta_high - alpha < alpha ? family->beta_high - alpha : alpha;
+        const double sin_up_most = sine_of(alpha + theta * d_most);
+        const double sin_down_most = sine_of(alpha - theta * d_most);
         double mu = scale * 0.125;
         for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
             const double sm = s_model * mu;
@@ -427,8 +429,13 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (!(u_end * (digits + 2.0) / d < best_cost)) {
                 continue;
             }
-            const double sigma_up = mu * (sine_of(alpha + theta * d) - sin_alpha);
-            const double sigma_down = mu * (sin_alpha - sine_of(alpha - theta * d));
+            // Most strips are the widest (limited by beta_high and by beta >= 0, not by a
+            // singularity): their edges' sines are the family's.
+            const bool widest = d == d_most;
+            const double sin_up = widest ? sin_up_most : sine_of(alpha + theta * d);
+            const double sin_down = widest ? sin_down_most : sine_of(alpha - theta * d);
+            const double sigma_up = mu * (sin_up - sin_alpha);
+            const double sigma_down = mu * (sin_alpha - sin_down);
             double G = model_growth(at, slope_delta, curvature, c, sigma_up);
             const double G_down = model_growth(at, slope_delta, curvature, c, -sigma_down);
             if (G_down > G) {
