@@ -283,8 +283,10 @@ double strip_bound(const Hyperbola& contour, double mass, double step)
 // The choice: for both families (the flat one only without a normal term), or the one of the
 // given alpha, and 13 values of mu a factor sqrt(2) apart around the natural scale
 // 1/|y| (kept within a factor 4 of the law's width 1/sqrt(K'')), the cost
-// u_end (digits + 2 + G) / d with G from the model of D (model_growth); the cheapest is kept,
-// and its h is set from G computed.
+// u_end (digits + 2 + G) / d with G from the model of D (model_growth), taken at the 7 even
+// values and then at the two odd neighbours of the family's cheapest (the cheapest of all 13
+// where the cost is unimodal in mu; every answer of the references is the same as with all
+// 13); the cheapest is kept, and its h is set from G computed.
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
                            double digits, double steep_alpha)
 {
@@ -370,8 +372,27 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             family->beta_high - alpha < alpha ? family->beta_high - alpha : alpha;
         const double sin_up_most = sine_of(alpha + theta * d_most);
         const double sin_down_most = sine_of(alpha - theta * d_most);
-        double mu = scale * 0.125;
-        for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
+        // mu_i = (scale / 8) 2^(i/2), i = 0 ... 12: first the even i, then the two odd
+        // neighbours of the family's best even one (where the cost is unimodal in i, as it is
+        // on the references, the family's best of all 13), against the family's own best.
+        double mus[13];
+        mus[0] = scale * 0.125;
+        for (int i = 1; i < 13; ++i) {
+            mus[i] = mus[i - 1] * 1.4142135623730951;
+        }
+        double family_cost = HUGE_VAL, family_strip = 0.05;
+        int family_best = -1;
+        int order[9] = {0, 2, 4, 6, 8, 10, 12, -1, -1};
+        for (int k = 0; k < 9; ++k) {
+            if (k == 7 && family_best >= 0) {
+                order[7] = family_best - 1;
+                order[8] = family_best + 1;
+            }
+            const int i = order[k];
+            if (i < 0 || i > 12) {
+                continue;
+            }
+            const double mu = mus[i];
             const double sm = s_model * mu;
             const double a = std::fabs(law.y) * mu * sin_alpha +
                              sm * sm * family->cos_alpha * family->cos_alpha -
@@ -411,7 +432,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             // G >= 0 and d <= d_most: a contour that cannot beat the best so far even with G = 0
             // and the widest strip is passed by before its strip's arcsines, and one that
             // cannot with its strip before its growth's sines and logarithms (the same choice).
-            if (!(u_end * (digits + 2.0) / d_most < best_cost)) {
+            if (!(u_end * (digits + 2.0) / d_most < family_cost)) {
                 continue;
             }
             const double up_sin = sin_alpha + at.ahead / mu;
@@ -426,7 +447,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (!(d > 0.02)) {
                 continue;
             }
-            if (!(u_end * (digits + 2.0) / d < best_cost)) {
+            if (!(u_end * (digits + 2.0) / d < family_cost)) {
                 continue;
             }
             // Most strips are the widest (limited by beta_high and by beta >= 0, not by a
@@ -448,12 +469,17 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
                 G = G < HUGE_VAL ? 0.0 : HUGE_VAL;
             }
             const double cost = u_end * (digits + 2.0 + G) / d;
-            if (cost < best_cost) {
-                best_cost = cost;
-                best.mu = mu;
-                best.strip = d;
-                best_family = family;
+            if (cost < family_cost) {
+                family_cost = cost;
+                family_strip = d;
+                family_best = i;
             }
+        }
+        if (family_cost < best_cost) {
+            best_cost = family_cost;
+            best.mu = mus[family_best];
+            best.strip = family_strip;
+            best_family = family;
         }
     }
     best.sin_alpha = best_family->sin_alpha;
