@@ -374,7 +374,9 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         const double sin_down_most = sine_of(alpha - theta * d_most);
         // mu_i = (scale / 8) 2^(i/2), i = 0 ... 12: first the even i, then the two odd
         // neighbours of the family's best even one (where the cost is unimodal in i, as it is
-        // on the references, the family's best of all 13), against the family's own best.
+        // on the references, the family's best of all 13), against the family's own best. The
+        // even i go from the largest mu down: u_end falls as mu grows, so that the cheap early
+        // contours let the bounds below pass by more of the rest.
         double mus[13];
         mus[0] = scale * 0.125;
         for (int i = 1; i < 13; ++i) {
@@ -382,7 +384,7 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         }
         double family_cost = HUGE_VAL, family_strip = 0.05;
         int family_best = -1;
-        int order[9] = {0, 2, 4, 6, 8, 10, 12, -1, -1};
+        int order[9] = {12, 10, 8, 6, 4, 2, 0, -1, -1};
         for (int k = 0; k < 9; ++k) {
             if (k == 7 && family_best >= 0) {
                 order[7] = family_best - 1;
