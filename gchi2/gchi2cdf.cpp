@@ -68,15 +68,20 @@ TailLaw tail_law(const Terms& terms, double* work, double sign, double scale1, d
 // The vertex of an integral whose saddle point is near 0 or on the other side of it: at
 // min(1/sqrt(K''(0)), R/2), a width of the law from the pole at 0 (where exp(K(c) - c y)
 // exceeds its value at the saddle point by a bounded factor), and at most half way to R.
+double off_pole(const TailLaw& law, double curvature_at_0)
+{
+    double c = 1.0 / qfcdf::square_root(curvature_at_0);
+    if (c > 0.5 * law.R) {
+        c = 0.5 * law.R;
+    }
+    return c;
+}
+
 Vertex vertex_off_pole(const TailLaw& law, double& curvature)
 {
     double slope;
     cumulant_derivatives(law, vertex_at(law, 0.0), slope, curvature);
-    double c = 1.0 / qfcdf::square_root(curvature);
-    if (c > 0.5 * law.R) {
-        c = 0.5 * law.R;
-    }
-    const Vertex vertex = vertex_at(law, c);
+    const Vertex vertex = vertex_at(law, off_pole(law, curvature));
     cumulant_derivatives(law, vertex, slope, curvature);
     return vertex;
 }
@@ -260,15 +265,13 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     const double scale2 = power_of_two(-(e - e / 2));
 
     TailLaw law = tail_law(terms, work, sign, scale1, scale2, s, y, y_low);
-    double curvature;
-    Vertex vertex = saddle_point(law, curvature);
-    {
-        double curvature0;
-        const Vertex floor = vertex_off_pole(law, curvature0);
-        if (!vertex.near && vertex.c < floor.c) {
-            vertex = floor;
-            curvature = curvature0;
-        }
+    double curvature, curvature_at_0;
+    Vertex vertex = saddle_point(law, curvature, curvature_at_0);
+    const double pole_width = off_pole(law, curvature_at_0);
+    if (!vertex.near && vertex.c < pole_width) {
+        double slope;
+        vertex = vertex_at(law, pole_width);
+        cumulant_derivatives(law, vertex, slope, curvature);
     }
     // Chernoff's bound: the tail beyond y is at most exp(E), E = K(c) - c y at any c >= 0 of
     // the domain, the vertex among them. Where even E plus its rounding bound is below -746,
@@ -279,19 +282,21 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // spend its nodes in vain). Where c y overflows at the vertex (y beyond 2^1000 times the
     // weights, the scale sharing the distance), E is taken at c 2^-64, where c y is finite
     // and K(c) next to nothing.
+    double E, E_low, E_bound;
+    vertex_exponent(law, vertex, E, E_low, E_bound);
     if (!(log_form && saddle_side)) {
-        double E, E_low, E_bound;
-        vertex_exponent(law, vertex, E, E_low, E_bound);
+        double chernoff_E = E, chernoff_low = E_low, chernoff_bound = E_bound;
         if (E + E_bound != E + E_bound) {
-            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), E, E_low, E_bound);
+            vertex_exponent(law, vertex_at(law, 0x1p-64 * vertex.c), chernoff_E, chernoff_low,
+                            chernoff_bound);
         }
-        if (E + E_bound < -746.0) {
-            const TailValue chernoff = {E, E_low, 1.0, 1.0, E_bound, 0};
+        if (chernoff_E + chernoff_bound < -746.0) {
+            const TailValue chernoff = {chernoff_E, chernoff_low, 1.0, 1.0, chernoff_bound, 0};
             return form(chernoff, !saddle_side, log_form, reltol, abstol);
         }
     }
-    const TailValue v =
-        upper_tail(law, vertex, curvature, reltol, log_form && saddle_side, node_budget, wide);
+    const TailValue v = upper_tail(law, vertex, curvature, E, E_low, E_bound, reltol,
+                                   log_form && saddle_side, node_budget, wide);
     if (saddle_side) {
         return form(v, false, log_form, reltol, abstol);
     }
@@ -304,8 +309,9 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // image, with its vertex a width away from the pole on its side.
     TailLaw other = tail_law(terms, work, -sign, scale1, scale2, s, y, y_low);
     Vertex other_vertex = vertex_off_pole(other, curvature);
-    const TailValue w =
-        upper_tail(other, other_vertex, curvature, reltol, log_form, node_budget - v.nodes, wide);
+    vertex_exponent(other, other_vertex, E, E_low, E_bound);
+    const TailValue w = upper_tail(other, other_vertex, curvature, E, E_low, E_bound, reltol,
+                                   log_form, node_budget - v.nodes, wide);
     return form(w, false, log_form, reltol, abstol);
 }
 

@@ -283,8 +283,10 @@ double strip_bound(const Hyperbola& contour, double mass, double step)
 // The choice: for both families (the flat one only without a normal term), or the one of the
 // given alpha, and 13 values of mu a factor sqrt(2) apart around the natural scale
 // 1/|y| (kept within a factor 4 of the law's width 1/sqrt(K'')), the cost
-// u_end (digits + 2 + G) / d with G from the model of D (model_growth); the cheapest is kept,
-// and its h is set from G computed.
+// u_end (digits + 2 + G) / d with G from the model of D (model_growth), taken at the 7 even
+// values and then at the two odd neighbours of the family's cheapest (the cheapest of all 13
+// where the cost is unimodal in mu; every answer of the references is the same as with all
+// 13); the cheapest is kept, and its h is set from G computed.
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
                            double digits, double steep_alpha)
 {
@@ -365,20 +367,34 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
         const double sin_alpha = family->sin_alpha;
         const double s2_model = law.s > 0.0 ? law.s * law.s : (family->flat ? 0.0 : curvature);
         const double s_model = qfcdf::square_root(s2_model);
-        double mu = scale * 0.125;
-        for (int i = 0; i < 13; ++i, mu = mu * 1.4142135623730951) {
-            const double up_sin = sin_alpha + at.ahead / mu;
-            double d_up = (up_sin >= 1.0 ? half_pi : arcsine(up_sin)) - alpha;
-            if (d_up > family->beta_high - alpha) {
-                d_up = family->beta_high - alpha;
+        // The widest strip the family allows: d_up <= beta_high - alpha, d_down <= alpha.
+        const double d_most =
+            family->beta_high - alpha < alpha ? family->beta_high - alpha : alpha;
+        const double sin_up_most = sine_of(alpha + theta * d_most);
+        const double sin_down_most = sine_of(alpha - theta * d_most);
+        // mu_i = (scale / 8) 2^(i/2), i = 0 ... 12: first the even i, then the two odd
+        // neighbours of the family's best even one (where the cost is unimodal in i, as it is
+        // on the references, the family's best of all 13), against the family's own best. The
+        // even i go from the largest mu down: u_end falls as mu grows, so that the cheap early
+        // contours let the bounds below pass by more of the rest.
+        double mus[13];
+        mus[0] = scale * 0.125;
+        for (int i = 1; i < 13; ++i) {
+            mus[i] = mus[i - 1] * 1.4142135623730951;
+        }
+        double family_cost = HUGE_VAL, family_strip = 0.05;
+        int family_best = -1;
+        int order[9] = {12, 10, 8, 6, 4, 2, 0, -1, -1};
+        for (int k = 0; k < 9; ++k) {
+            if (k == 7 && family_best >= 0) {
+                order[7] = family_best - 1;
+                order[8] = family_best + 1;
             }
-            const double down_sin = sin_alpha - at.behind / mu;
-            const double beta_low = down_sin <= 0.0 ? 0.0 : arcsine(down_sin);
-            const double d_down = alpha - beta_low;
-            const double d = d_up < d_down ? d_up : d_down;
-            if (!(d > 0.02)) {
+            const int i = order[k];
+            if (i < 0 || i > 12) {
                 continue;
             }
+            const double mu = mus[i];
             const double sm = s_model * mu;
             const double a = std::fabs(law.y) * mu * sin_alpha +
                              sm * sm * family->cos_alpha * family->cos_alpha -
@@ -415,13 +431,34 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
             if (X < 0x1p60) {
                 u_end = log1p_of(X + qfcdf::square_root(X * (X + 2.0)));
             }
-            // G >= 0: a contour that cannot beat the best so far even with G = 0 is passed by
-            // (the same choice, without its growth's sines and logarithms).
-            if (!(u_end * (digits + 2.0) / d < best_cost)) {
+            // G >= 0 and d <= d_most: a contour that cannot beat the best so far even with G = 0
+            // and the widest strip is passed by before its strip's arcsines, and one that
+            // cannot with its strip before its growth's sines and logarithms (the same choice).
+            if (!(u_end * (digits + 2.0) / d_most < family_cost)) {
                 continue;
             }
-            const double sigma_up = mu * (sine_of(alpha + theta * d) - sin_alpha);
-            const double sigma_down = mu * (sin_alpha - sine_of(alpha - theta * d));
+            const double up_sin = sin_alpha + at.ahead / mu;
+            double d_up = (up_sin >= 1.0 ? half_pi : arcsine(up_sin)) - alpha;
+            if (d_up > family->beta_high - alpha) {
+                d_up = family->beta_high - alpha;
+            }
+            const double down_sin = sin_alpha - at.behind / mu;
+            const double beta_low = down_sin <= 0.0 ? 0.0 : arcsine(down_sin);
+            const double d_down = alpha - beta_low;
+            const double d = d_up < d_down ? d_up : d_down;
+            if (!(d > 0.02)) {
+                continue;
+            }
+            if (!(u_end * (digits + 2.0) / d < family_cost)) {
+                continue;
+            }
+            // Most strips are the widest (limited by beta_high and by beta >= 0, not by a
+            // singularity): their edges' sines are the family's.
+            const bool widest = d == d_most;
+            const double sin_up = widest ? sin_up_most : sine_of(alpha + theta * d);
+            const double sin_down = widest ? sin_down_most : sine_of(alpha - theta * d);
+            const double sigma_up = mu * (sin_up - sin_alpha);
+            const double sigma_down = mu * (sin_alpha - sin_down);
             double G = model_growth(at, slope_delta, curvature, c, sigma_up);
             const double G_down = model_growth(at, slope_delta, curvature, c, -sigma_down);
             if (G_down > G) {
@@ -434,12 +471,17 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
                 G = G < HUGE_VAL ? 0.0 : HUGE_VAL;
             }
             const double cost = u_end * (digits + 2.0 + G) / d;
-            if (cost < best_cost) {
-                best_cost = cost;
-                best.mu = mu;
-                best.strip = d;
-                best_family = family;
+            if (cost < family_cost) {
+                family_cost = cost;
+                family_strip = d;
+                family_best = i;
             }
+        }
+        if (family_cost < best_cost) {
+            best_cost = family_cost;
+            best.mu = mus[family_best];
+            best.strip = family_strip;
+            best_family = family;
         }
     }
     best.sin_alpha = best_family->sin_alpha;

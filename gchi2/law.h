@@ -101,6 +101,8 @@ void cumulant_derivatives(const TailLaw& law, const Vertex& vertex, double& slop
 // The saddle point: the vertex in [0, R) where K'(c) = y to within a twentieth of the
 // law's width there, 1 / sqrt(K''(c)), or c = 0 when K'(0) >= y. Also K''(c).
 Vertex saddle_point(const TailLaw& law, double& curvature);
+// The same, with K''(0) besides (its first evaluation).
+Vertex saddle_point(const TailLaw& law, double& curvature, double& curvature_at_0);
 
 // D(s) = K(c + s) - K(c) - s y on the real axis (y_low left out), for L < c + s < R: an
 // estimate to a few units of roundoff of its terms, for choosing the contour.
@@ -161,8 +163,10 @@ struct TailValue {
     std::int64_t nodes;
 };
 
-TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int64_t budget, std::int32_t wide);
+// E, E_low and E_bound: vertex_exponent at the vertex, which the caller has formed already.
+TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double E,
+                     double E_low, double E_bound, double reltol, bool log_form,
+                     std::int64_t budget, std::int32_t wide);
 
 }  // namespace gchi2
 }  // namespace qfcdf

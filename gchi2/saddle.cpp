@@ -27,9 +27,16 @@ namespace gchi2 {
 // contour needs (the integral does not depend on c; only the integrand's size does).
 Vertex saddle_point(const TailLaw& law, double& curvature)
 {
+    double curvature_at_0;
+    return saddle_point(law, curvature, curvature_at_0);
+}
+
+Vertex saddle_point(const TailLaw& law, double& curvature, double& curvature_at_0)
+{
     double slope;
     Vertex vertex = vertex_at(law, 0.0);
     cumulant_derivatives(law, vertex, slope, curvature);
+    curvature_at_0 = curvature;
     if (slope >= 0.0) {
         return vertex;
     }

@@ -169,13 +169,20 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     // At most budget nodes in all (the first rule, the lines and the finer rules).
     const std::int64_t most = budget - 1;
 
-    // The first rule, and the end of the range.
+    // The first rule, and the end of the range. The tail estimate of a node of size f after
+    // one of size f_before, sum_{n > last} |F(n h)| / |F(last h)| = max(1, rho / (1 - rho)),
+    // rho = f / f_before (+Inf for rho >= 1), is at least 1, so that only a node with
+    // f <= 10^-3 goal |T| can end the range: it is formed for those and for the last node.
+    auto tail_after = [](double size, double size_before) {
+        const double ratio = size_before > 0.0 ? size / size_before : 0.0;
+        const double tail_ratio = ratio < 1.0 ? ratio / (1.0 - ratio) : HUGE_VAL;
+        return tail_ratio < 1.0 ? 1.0 : tail_ratio;
+    };
     Sums sums;
     const Node first = node(law, contour, q, 0.0, wide);
     sums.add(first, 0.5);
     std::int64_t last = 0;
-    double last_size = first.size;
-    double tail = HUGE_VAL;  // the estimate of sum_{n > last} |F(n h)| / |F(last h)|
+    double last_size = first.size, size_before = first.size;
     int small = 0;
     for (std::int64_t n = 1; n <= most; ++n) {
         const double u = static_cast<double>(n) * h;
@@ -184,14 +191,12 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
         }
         const Node f = node(law, contour, q, u, wide);
         sums.add(f, 1.0);
-        const double ratio = last_size > 0.0 ? f.size / last_size : 0.0;
-        tail = ratio < 1.0 ? ratio / (1.0 - ratio) : HUGE_VAL;
-        if (tail < 1.0) {
-            tail = 1.0;
-        }
+        size_before = last_size;
         last = n;
         last_size = f.size;
-        if (u > 1.0 && f.size * tail <= 1e-3 * goal * std::fabs(sums.hi)) {
+        const double small_size = 1e-3 * goal * std::fabs(sums.hi);
+        if (u > 1.0 && f.size <= small_size &&
+            f.size * tail_after(f.size, size_before) <= small_size) {
             if (++small == 2) {
                 break;
             }
@@ -200,6 +205,7 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
         }
     }
     const double end = static_cast<double>(last) * h;
+    const double tail = last > 0 ? tail_after(last_size, size_before) : HUGE_VAL;
     const double truncation = 2.0 * h * last_size * tail;
 
     // The bound from the strip, on a steep family's strip (hyperbola.cpp).
@@ -299,11 +305,10 @@ bool meets(const TailValue& t, double goal)
 // alpha = min(0.2, 1 / sqrt(D)) from it, D the degrees of freedom (k_j + lambda_j)/2 on the
 // arms' side (the growth on the strip's edge, about D (-log cos 2 alpha), then near 2), and
 // once more at half that alpha; the best attempt is kept.
-TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double reltol,
-                     bool log_form, std::int64_t budget, std::int32_t wide)
+TailValue upper_tail(const TailLaw& law, const Vertex& vertex, double curvature, double E,
+                     double E_low, double E_bound, double reltol, bool log_form,
+                     std::int64_t budget, std::int32_t wide)
 {
-    double E, E_low, E_bound;
-    vertex_exponent(law, vertex, E, E_low, E_bound);
     // P <= exp(E) (Chernoff's bound, E being K - c y at c > 0), so |log P| >= -E; but the
     // value itself within 2^-10, so that its log is meaningful.
     double goal = reltol;
