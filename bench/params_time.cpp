@@ -1,4 +1,4 @@
-// params_time [ROUNDS]
+// params_time [ROUNDS [LARGEST_M]]
 //
 // The cost of QFCDFPARAMS in node-times of IMHOFCDF with the same weights: for m = 1, 10,
 // ..., 10^6 weights, equal (all 1) and spread (log-uniform from 1 down to 0.01), at
@@ -7,6 +7,7 @@
 // that the kernel's one question to the CPU per call is spread thin). The two are timed in
 // alternation, one batch of each a round, and the figure is the median over the rounds
 // (default 15) of each round's ratio: load from elsewhere slows both alike and cancels.
+// LARGEST_M (default 10^6) ends the list of m early.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,9 +47,10 @@ double seconds_per_call(F f, long* calls)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const long largest_m = argc > 2 ? std::atol(argv[2]) : 1000000;
     std::printf("%9s %7s %6s %12s %12s %10s %16s\n", "m", "weights", "tol", "rule us",
                 "node us", "node-times", "over the rounds");
-    for (std::int32_t m = 1; m <= 1000000; m *= 10) {
+    for (std::int32_t m = 1; m <= largest_m; m *= 10) {
         for (int spread = 0; spread < 2; ++spread) {
             std::vector<double> lambda(static_cast<std::size_t>(m), 1.0);
             double mean = 0.0, variance = 0.0;
