@@ -206,15 +206,9 @@ DensityValue density_integral(const TailLaw& law, const Vertex& vertex, double c
             step * (rounding_sum + static_cast<double>(count) * static_cast<double>(count) *
                                eps * eps * size_sum) +
             1.5 * eps * std::fabs(rule);
-        double bound = strip_bound(contour, mass, step);
         const double difference = level > 0 ? std::fabs(rule - previous) : HUGE_VAL;
-        // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
-        // beyond both (and their roundings) belies the lines' masses.
-        if (level > 0 && bound < HUGE_VAL &&
-            difference > previous_bound + bound + previous_rounding + rounding) {
-            mass = HUGE_VAL;
-            bound = HUGE_VAL;
-        }
+        const double bound = checked_strip_bound(contour, mass, step, level, difference,
+                                                 previous_bound, previous_rounding, rounding);
         error = (bound < HUGE_VAL ? bound : difference) + rounding + truncation;
         if (error <= goal * std::fabs(rule)) {
             break;

@@ -134,10 +134,16 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
 // N_+ + N_- of |F| along the lines Im u = +-a inside the strip (q = mu / c for the tail's
 // integrand, 0 for the density's), from the vertex to past end, with at most budget nodes,
 // adding them to count; +Inf where the lines' nodes give no ground for the estimate.
-// strip_bound is the bound on |T_step - Int_0^Inf Im F| given that mass.
+// strip_bound is the bound on |T_step - Int_0^Inf Im F| given that mass; checked_strip_bound
+// the same for the rule of a level, unless its difference from the rule of the level before
+// exceeds both rules' bounds and roundings, which belies the masses: they are then dropped
+// (mass = +Inf) and the bound is +Inf.
 double strip_mass(const TailLaw& law, const Hyperbola& contour, double q, double end,
                   std::int64_t budget, std::int64_t& count, std::int32_t wide);
 double strip_bound(const Hyperbola& contour, double mass, double step);
+double checked_strip_bound(const Hyperbola& contour, double& mass, double step, int level,
+                           double difference, double previous_bound, double previous_rounding,
+                           double rounding);
 
 // The integrand's exponent at one node (exponent.cpp):
 //   D = K(c + mu phi) - K(c) - mu phi y,

@@ -242,15 +242,9 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
         const double rounding = 1.01 * step * (sums.rounding + n * n * eps * eps * sums.size) +
                                 1.5 * eps * std::fabs(rule);
         const double scale_part = 1.01 * scale_bound * std::fabs(rule);
-        double bound = strip_bound(contour, mass, step);
         const double difference = level > 0 ? std::fabs(rule - previous) : HUGE_VAL;
-        // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
-        // beyond both (and their roundings) belies the lines' masses.
-        if (level > 0 && bound < HUGE_VAL &&
-            difference > previous_bound + bound + previous_rounding + rounding) {
-            mass = HUGE_VAL;
-            bound = HUGE_VAL;
-        }
+        const double bound = checked_strip_bound(contour, mass, step, level, difference,
+                                                 previous_bound, previous_rounding, rounding);
         const double discretisation = bound < HUGE_VAL ? bound : difference;
         error = discretisation + rounding + truncation;
         estimated = discretisation + truncation > rounding + scale_part;
