@@ -126,9 +126,10 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     node.size_weight = ((n + 4.0) * (n + 4.0) + 45.0) * eps * eps;
     node.slope_weight = (n + 26.0) * eps * displacement;
     node.constants = &term_constants;
-    StrandSums sums;
-    clear_strands(sums);
-    if (wide != 0) {
+    StrandSums sums{};
+    if (law.m < strands) {
+        rest_terms(law, node, sums);  // no whole block: the same on both paths
+    } else if (wide != 0) {
         strand_sums_avx2(law, node, sums);
     } else {
         strand_sums_sse2(law, node, sums);
@@ -209,9 +210,10 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
     node.size_weight = 0.0;
     node.slope_weight = 0.0;
     node.constants = &term_constants;
-    StrandSums sums;
-    clear_strands(sums);
-    if (wide != 0) {
+    StrandSums sums{};
+    if (law.m < strands) {
+        rest_real_terms(law, node, sums);
+    } else if (wide != 0) {
         strand_real_sums_avx2(law, node, sums);
     } else {
         strand_real_sums_sse2(law, node, sums);

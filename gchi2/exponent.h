@@ -69,9 +69,6 @@ void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& su
 void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                       StrandSums& sums);
 
-// Every strand's sums zero (exponent_sse2.cpp).
-void clear_strands(StrandSums& sums);
-
 }  // namespace gchi2
 }  // namespace qfcdf
 

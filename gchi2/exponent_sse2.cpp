@@ -112,20 +112,5 @@ void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& su
     }
 }
 
-// Zero in every strand.
-void clear_strands(StrandSums& sums)
-{
-    const V zero = broadcast(0.0);
-    for (int l = 0; l < strands; l += lanes) {
-        store(sums.re + l, zero);
-        store(sums.re_error + l, zero);
-        store(sums.im + l, zero);
-        store(sums.im_error + l, zero);
-        store(sums.slope_re + l, zero);
-        store(sums.slope_im + l, zero);
-        store(sums.rounding + l, zero);
-    }
-}
-
 }  // namespace gchi2
 }  // namespace qfcdf
