@@ -127,7 +127,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     node.slope_weight = (n + 26.0) * eps * displacement;
     node.constants = &term_constants;
     StrandSums sums{};
-    if (law.m < strands) {
+    if (law.m == 1) {
+        single_term(law, node, 0, 0, sums);  // rest_terms's one term
+    } else if (law.m < strands) {
         rest_terms(law, node, sums);  // no whole block: the same on both paths
     } else if (wide != 0) {
         strand_sums_avx2(law, node, sums);
@@ -211,7 +213,9 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
     node.slope_weight = 0.0;
     node.constants = &term_constants;
     StrandSums sums{};
-    if (law.m < strands) {
+    if (law.m == 1) {
+        single_real_term(law, node, 0, 0, sums);
+    } else if (law.m < strands) {
         rest_real_terms(law, node, sums);
     } else if (wide != 0) {
         strand_real_sums_avx2(law, node, sums);
