@@ -126,9 +126,12 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     node.size_weight = ((n + 4.0) * (n + 4.0) + 45.0) * eps * eps;
     node.slope_weight = (n + 26.0) * eps * displacement;
     node.constants = &term_constants;
-    StrandSums sums;
-    clear_strands(sums);
-    if (wide != 0) {
+    StrandSums sums{};
+    if (law.m == 1) {
+        single_term(law, node, 0, 0, sums);  // rest_terms's one term
+    } else if (law.m < strands) {
+        rest_terms(law, node, sums);  // no whole block: the same on both paths
+    } else if (wide != 0) {
         strand_sums_avx2(law, node, sums);
     } else {
         strand_sums_sse2(law, node, sums);
@@ -153,7 +156,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     }
 
     // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
-    // added on its own so that none is lost in a difference.
+    // added on its own so that none is lost in a difference; a product whose coefficient is 0
+    // (no normal term, y exact as a double) is left out: adding its zeros would change neither
+    // sum nor bound.
     const double mu = contour.mu;
     const double c = contour.vertex.c;
     const double linear[3] = {law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)};
@@ -162,7 +167,11 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
                                 quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
     const double im_terms[4] = {linear[0] * phi_im, linear[1] * phi_im, linear[2] * phi_im,
                                 quadratic * (2.0 * phi_re * phi_im)};
+    const double coefficients[4] = {linear[0], linear[1], linear[2], quadratic};
     for (int i = 0; i < 4; ++i) {
+        if (coefficients[i] == 0.0) {
+            continue;
+        }
         double s, e;
         two_sum(re_sum, re_terms[i], s, e);
         re_sum = s;
@@ -178,15 +187,66 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
             rounding = rounding + node.slope_weight * std::fabs(linear[i]);
         }
     }
-    const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
-    rounding = rounding + 6.0 * eps * quadratic * phi_size * phi_size;
-    slope_re = slope_re + 2.0 * quadratic * phi_re;
-    slope_im = slope_im + 2.0 * quadratic * phi_im;
-    rounding = rounding + node.slope_weight * (2.0 * quadratic * phi_size);
+    if (quadratic != 0.0) {
+        const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
+        rounding = rounding + 6.0 * eps * quadratic * phi_size * phi_size;
+        slope_re = slope_re + 2.0 * quadratic * phi_re;
+        slope_im = slope_im + 2.0 * quadratic * phi_im;
+        rounding = rounding + node.slope_weight * (2.0 * quadratic * phi_size);
+    }
     rounding = rounding + displacement * (std::fabs(slope_re) + std::fabs(slope_im));
     re = re_sum + re_error;
     im = im_sum + im_error;
     bound = 1.01 * (rounding + eps * (std::fabs(re) + std::fabs(im)));
+}
+
+// Re D alone, for the nodes of the strip's lines, which need |F| and no bound (their sums are
+// an estimate, hyperbola.cpp): node_exponent's operations on the real parts, in its order, so
+// the same bits as its re; no arctangent, slope or rounding bound.
+double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double phi_re,
+                          double phi_im, std::int32_t wide)
+{
+    NodeWeights node;
+    node.phi_re = phi_re;
+    node.phi_im = phi_im;
+    node.size_weight = 0.0;
+    node.slope_weight = 0.0;
+    node.constants = &term_constants;
+    StrandSums sums{};
+    if (law.m == 1) {
+        single_real_term(law, node, 0, 0, sums);
+    } else if (law.m < strands) {
+        rest_real_terms(law, node, sums);
+    } else if (wide != 0) {
+        strand_real_sums_avx2(law, node, sums);
+    } else {
+        strand_real_sums_sse2(law, node, sums);
+    }
+    double re_sum = sums.re[0], re_error = sums.re_error[0];
+    const std::int64_t used = law.m < strands ? law.m : strands;
+    for (std::int64_t l = 1; l < used; ++l) {
+        double s, e;
+        two_sum(re_sum, sums.re[l], s, e);
+        re_sum = s;
+        re_error = (re_error + e) + sums.re_error[l];
+    }
+    const double mu = contour.mu;
+    const double c = contour.vertex.c;
+    const double linear[3] = {law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)};
+    const double quadratic = 0.5 * (law.s * mu) * (law.s * mu);
+    const double re_terms[4] = {linear[0] * phi_re, linear[1] * phi_re, linear[2] * phi_re,
+                                quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
+    const double coefficients[4] = {linear[0], linear[1], linear[2], quadratic};
+    for (int i = 0; i < 4; ++i) {
+        if (coefficients[i] == 0.0) {
+            continue;
+        }
+        double s, e;
+        two_sum(re_sum, re_terms[i], s, e);
+        re_sum = s;
+        re_error = re_error + e;
+    }
+    return re_sum + re_error;
 }
 
 }  // namespace gchi2

@@ -54,15 +54,20 @@ struct NodeWeights {
 void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 
+// The same for the terms' real parts alone, into the strands' re and re_error (the rest of
+// sums untouched): the bits of strand_sums's, without the arguments, slopes and bounds.
+void strand_real_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+
 // The terms j = 4 floor(m/4) ... m - 1 into strands 0 ... m mod 4 - 1, for both paths: in
 // SSE2 pairs (exponent_sse2.cpp), the last alone where they are odd (exponent_scalar.cpp,
 // term j into strand l).
 void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                  StrandSums& sums);
-
-// Every strand's sums zero (exponent_sse2.cpp).
-void clear_strands(StrandSums& sums);
+void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
+                      StrandSums& sums);
 
 }  // namespace gchi2
 }  // namespace qfcdf

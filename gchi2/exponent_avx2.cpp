@@ -80,6 +80,13 @@ QFCDF_AVX2 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, St
     rest_terms(law, node, sums);
 }
 
+QFCDF_AVX2 void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node,
+                                      StrandSums& sums)
+{
+    whole_real_blocks(law, node, sums);
+    rest_real_terms(law, node, sums);
+}
+
 }  // namespace gchi2
 }  // namespace qfcdf
 
@@ -91,6 +98,11 @@ namespace gchi2 {
 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     strand_sums_sse2(law, node, sums);
+}
+
+void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    strand_real_sums_sse2(law, node, sums);
 }
 
 }  // namespace gchi2

@@ -32,7 +32,7 @@ QFCDF_LANES inline void add_to(double* x, V y)
 // The first pass over the terms of one vector: with ur + i ui = u phi, 1 - u phi = a + i b,
 // the ratio b/a (or -a/b for a <= 0), whose arctangent gives the argument, and the square
 // a^2 + b^2 (as 1 + r near 1), whose logarithm gives log |1 - u phi|^2.
-QFCDF_LANES inline void term_arguments(V u, V phi_re, V phi_im, V& ratio, V& square)
+QFCDF_LANES inline V term_square(V u, V phi_re, V phi_im)
 {
     const V ur = u * phi_re;
     const V ui = u * phi_im;
@@ -40,7 +40,14 @@ QFCDF_LANES inline void term_arguments(V u, V phi_re, V phi_im, V& ratio, V& squ
     const V b = -ui;
     const V r = ur * (ur - broadcast(2.0)) + ui * ui;
     const V near_one = both(less_equal(r, broadcast(0.5)), greater_equal(r, broadcast(-0.5)));
-    square = select(near_one, broadcast(1.0) + r, a * a + b * b);
+    return select(near_one, broadcast(1.0) + r, a * a + b * b);
+}
+
+QFCDF_LANES inline void term_arguments(V u, V phi_re, V phi_im, V& ratio, V& square)
+{
+    square = term_square(u, phi_re, phi_im);
+    const V a = broadcast(1.0) - u * phi_re;
+    const V b = -(u * phi_im);
     const V right = greater(a, broadcast(0.0));
     ratio = select(right, b, -a) / select(right, a, b);
 }
@@ -71,6 +78,42 @@ QFCDF_LANES inline void logarithms_in_place(double* x)
     store(x, logarithms_of(load(x)));
 }
 
+// A term's real part, -(k/2) log|1 - u phi| + Re(v u phi / (1 - u phi)), and what the rest
+// of the term takes from its formation: one text for add_terms and add_real_terms, so that
+// the real part has the same bits in both.
+struct RealPart {
+    V ur, ui, a, b, ur_minus_2, near_one, inverse_q, log_q, re_term;
+};
+
+QFCDF_LANES inline RealPart real_part(V u, V v, V half_k, V log_square, const NodeWeights& node)
+{
+    const TermConstants& k = *node.constants;
+    const V one = load(k.one);
+    RealPart p;
+    p.ur = u * broadcast(node.phi_re);
+    p.ui = u * broadcast(node.phi_im);
+    p.a = one - p.ur;
+    p.b = -p.ui;
+    p.ur_minus_2 = p.ur - load(k.two);
+    const V r = p.ur * p.ur_minus_2 + p.ui * p.ui;
+    p.near_one = both(less_equal(r, load(k.half)), greater_equal(r, load(k.minus_half)));
+    p.inverse_q = one / (p.a * p.a + p.b * p.b);
+    const V q = one + r;
+    p.log_q = select(p.near_one, log_square + (r - (q - one)) * p.inverse_q, log_square);
+    p.re_term = -(load(k.half) * half_k) * p.log_q +
+                v * ((p.ur * p.a + p.ui * p.b) * p.inverse_q);
+    return p;
+}
+
+// The real parts alone into the strands' re sums (the nodes of the strip's lines, which need
+// |F| alone): no argument, slope or bound.
+QFCDF_LANES inline void add_real_terms(V u, V v, V half_k, V log_square, const NodeWeights& node,
+                                       StrandSums& sums, int first)
+{
+    const RealPart p = real_part(u, v, half_k, log_square, node);
+    accumulate(sums.re + first, sums.re_error + first, p.re_term);
+}
+
 // The second pass over the terms of one vector: each lane's term, its slope and its rounding
 // bound into the lane's strand, the strands' sums at sums' arrays from strand first on. The
 // sums, the node's values and the constants are read from memory and the sums written back
@@ -80,22 +123,13 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
                                   const NodeWeights& node, StrandSums& sums, int first)
 {
     const TermConstants& k = *node.constants;
-    const V one = load(k.one);
-    const V ur = u * broadcast(node.phi_re);
-    const V ui = u * broadcast(node.phi_im);
-    const V a = one - ur;
-    const V b = -ui;
-    const V ur_minus_2 = ur - load(k.two);
-    const V r = ur * ur_minus_2 + ui * ui;
-    const V near_one =
-        both(less_equal(r, load(k.half)), greater_equal(r, load(k.minus_half)));
-    const V inverse_q = one / (a * a + b * b);
-    const V q = one + r;
-    const V log_q = select(near_one, log_square + (r - (q - one)) * inverse_q, log_square);
+    const RealPart p = real_part(u, v, half_k, log_square, node);
+    const V ur = p.ur, ui = p.ui, a = p.a, b = p.b, ur_minus_2 = p.ur_minus_2;
+    const V near_one = p.near_one, inverse_q = p.inverse_q, log_q = p.log_q;
+    const V re_term = p.re_term;
     const V half_turn =
         select(greater(b, broadcast(0.0)), load(k.half_pi), load(k.minus_half_pi));
     const V arg = select(greater(a, broadcast(0.0)), broadcast(0.0), half_turn) + angle;
-    const V re_term = -(load(k.half) * half_k) * log_q + v * ((ur * a + ui * b) * inverse_q);
     const V im_term = -half_k * arg + v * ((ui * a - ur * b) * inverse_q);
     accumulate(sums.re + first, sums.re_error + first, re_term);
     accumulate(sums.im + first, sums.im_error + first, im_term);
@@ -152,5 +186,26 @@ QFCDF_LANES inline void whole_blocks(const TailLaw& law, const NodeWeights& node
     for (std::int64_t j = 0; j < whole; j += lanes) {
         add_terms(load(law.u + j), load(law.v + j), load(law.half_k + j), load(angle + j),
                   load(log_square + j), node, sums, static_cast<int>(j % strands));
+    }
+}
+
+// The real parts of the whole blocks of four (strand_real_sums_sse2, strand_real_sums_avx2):
+// whole_blocks without the arguments.
+QFCDF_LANES inline void whole_real_blocks(const TailLaw& law, const NodeWeights& node,
+                                          StrandSums& sums)
+{
+    const std::int64_t m = law.m;
+    const std::int64_t whole = m - m % strands;
+    double* const log_square = law.scratch + m;
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        store(log_square + j, term_square(load(law.u + j), broadcast(node.phi_re),
+                                          broadcast(node.phi_im)));
+    }
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        logarithms_in_place(log_square + j);
+    }
+    for (std::int64_t j = 0; j < whole; j += lanes) {
+        add_real_terms(load(law.u + j), load(law.v + j), load(law.half_k + j),
+                       load(log_square + j), node, sums, static_cast<int>(j % strands));
     }
 }

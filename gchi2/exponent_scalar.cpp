@@ -75,5 +75,14 @@ void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, in
               logarithms_of(square), node, sums, l);
 }
 
+void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
+                      StrandSums& sums)
+{
+    const V u = load(law.u + j);
+    add_real_terms(u, load(law.v + j), load(law.half_k + j),
+                   logarithms_of(term_square(u, broadcast(node.phi_re), broadcast(node.phi_im))),
+                   node, sums, l);
+}
+
 }  // namespace gchi2
 }  // namespace qfcdf

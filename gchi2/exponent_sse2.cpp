@@ -88,18 +88,27 @@ void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
     }
 }
 
-// Zero in every strand.
-void clear_strands(StrandSums& sums)
+void strand_real_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
-    const V zero = broadcast(0.0);
-    for (int l = 0; l < strands; l += lanes) {
-        store(sums.re + l, zero);
-        store(sums.re_error + l, zero);
-        store(sums.im + l, zero);
-        store(sums.im_error + l, zero);
-        store(sums.slope_re + l, zero);
-        store(sums.slope_im + l, zero);
-        store(sums.rounding + l, zero);
+    whole_real_blocks(law, node, sums);
+    rest_real_terms(law, node, sums);
+}
+
+// rest_terms's real parts alone.
+void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    const std::int64_t whole = law.m - law.m % strands;
+    std::int64_t j = whole;
+    if (j + 2 <= law.m) {
+        const V u = load(law.u + j);
+        add_real_terms(u, load(law.v + j), load(law.half_k + j),
+                       logarithms_of(term_square(u, broadcast(node.phi_re),
+                                                 broadcast(node.phi_im))),
+                       node, sums, 0);
+        j += 2;
+    }
+    if (j < law.m) {
+        single_real_term(law, node, j, static_cast<int>(j - whole), sums);
     }
 }
 

@@ -138,8 +138,7 @@ double line_size(const TailLaw& law, const Hyperbola& contour, double q, double 
     const double phi_im = cos_beta * sinh_x;
     const double dphi_re = sb * sinh_x;
     const double dphi_im = cos_beta * cosh_x;
-    double re, im, bound;
-    node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
+    const double re = node_exponent_real(law, contour, phi_re, phi_im, wide);
     double size;
     EXPONENTIAL(&size, &re);
     const double den_re = 1.0 + q * phi_re, den_im = q * phi_im;

@@ -153,6 +153,9 @@ double checked_strip_bound(const Hyperbola& contour, double& mass, double step, 
 void prepare_terms(const TailLaw& law, const Hyperbola& contour);
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound);
+// Its real part alone (the same bits), without its imaginary part and bound.
+double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double phi_re,
+                          double phi_im, std::int32_t wide);
 
 // The upper tail P(Q > y) (tail.cpp), as log(value) + log_scale + log_scale_low (a double-
 // double, |log_scale_low| <= ulp(log_scale)): value of order 1, error a bound on

@@ -1,7 +1,7 @@
 // node_exponent (gchi2/exponent.cpp) at nodes of hyperbolas of random laws: its D against D
 // in MPFR from the same inputs (u_j, v_j, k_j/2, phi, the normal term and the point, taken as
 // exact), with |re - Re D| + |im - Im D| <= bound; and the SSE2 and AVX2 paths (the latter
-// where the CPU has it) give the same bits. The laws' sizes cover every rest of the blocks of
+// where the CPU has it) give the same bits, as does node_exponent_real for re. The laws' sizes cover every rest of the blocks of
 // four (m mod 4 = 0 ... 3), from one term to a thousand; the nodes reach from the vertex (every
 // factor near 1) to far along the arms (factors whose real part is negative).
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ namespace {
 
 using qfcdf::gchi2::Hyperbola;
 using qfcdf::gchi2::node_exponent;
+using qfcdf::gchi2::node_exponent_real;
 using qfcdf::gchi2::TailLaw;
 
 // A law's arrays, as prepare_terms leaves them for a hyperbola of vertex c and scale mu.
@@ -174,6 +175,9 @@ TEST(Exponent, WithinBoundOfMpfrAndSameBitsOnBothPaths)
                 EXPECT_LE(error, bound) << "m = " << l.m << ", t = " << t << ": D = " << re
                                         << " + " << im << " i, exact " << exact_re << " + "
                                         << exact_im << " i";
+                // the lines' real part alone: the same bits as re
+                EXPECT_EQ(bits(node_exponent_real(law.tail, law.contour, phi_re, phi_im, 0)),
+                          bits(re)) << "m = " << l.m << ", t = " << t;
                 ++checked;
                 for (double uj : law.u) {
                     far_arms += 1.0 - uj * phi_re <= 0.0 ? 1 : 0;
@@ -185,6 +189,8 @@ TEST(Exponent, WithinBoundOfMpfrAndSameBitsOnBothPaths)
                     EXPECT_EQ(bits(re), bits(re_wide)) << "m = " << l.m << ", t = " << t;
                     EXPECT_EQ(bits(im), bits(im_wide)) << "m = " << l.m << ", t = " << t;
                     EXPECT_EQ(bits(bound), bits(bound_wide)) << "m = " << l.m << ", t = " << t;
+                    EXPECT_EQ(bits(node_exponent_real(law.tail, law.contour, phi_re, phi_im, 1)),
+                              bits(re)) << "m = " << l.m << ", t = " << t;
                 }
             }
         }
