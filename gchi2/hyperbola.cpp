@@ -240,21 +240,6 @@ double strip_bound(const Hyperbola& contour, double mass, double step)
     return 1.01 * mass * (r / (1.0 - r));
 }
 
-double checked_strip_bound(const Hyperbola& contour, double& mass, double step, int level,
-                           double difference, double previous_bound, double previous_rounding,
-                           double rounding)
-{
-    const double bound = strip_bound(contour, mass, step);
-    // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
-    // beyond both (and their roundings) belies the lines' masses.
-    if (level > 0 && bound < HUGE_VAL &&
-        difference > previous_bound + bound + previous_rounding + rounding) {
-        mass = HUGE_VAL;
-        return HUGE_VAL;
-    }
-    return bound;
-}
-
 // The hyperbola (Weideman and Trefethen 2007, turned to open towards +-infinity):
 //
 //   z(u) = c + mu phi(u),   phi(u) = delta [sin(alpha + i delta u) - sin(alpha)]

@@ -13,6 +13,7 @@
 #ifndef QFCDF_GCHI2_LAW_H
 #define QFCDF_GCHI2_LAW_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/bits.h"
@@ -141,9 +142,20 @@ Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curv
 double strip_mass(const TailLaw& law, const Hyperbola& contour, double q, double end,
                   std::int64_t budget, std::int64_t& count, std::int32_t wide);
 double strip_bound(const Hyperbola& contour, double mass, double step);
-double checked_strip_bound(const Hyperbola& contour, double& mass, double step, int level,
-                           double difference, double previous_bound, double previous_rounding,
-                           double rounding);
+inline double checked_strip_bound(const Hyperbola& contour, double& mass, double step,
+                                  int level, double difference, double previous_bound,
+                                  double previous_rounding, double rounding)
+{
+    const double bound = strip_bound(contour, mass, step);
+    // T_{l-1} within previous_bound of the integral and T_l within bound: a difference
+    // beyond both (and their roundings) belies the lines' masses.
+    if (level > 0 && bound < HUGE_VAL &&
+        difference > previous_bound + bound + previous_rounding + rounding) {
+        mass = HUGE_VAL;
+        return HUGE_VAL;
+    }
+    return bound;
+}
 
 // The integrand's exponent at one node (exponent.cpp):
 //   D = K(c + mu phi) - K(c) - mu phi y,
