@@ -324,6 +324,20 @@ double nodes_guess(const Weights& w, const Step& step, double budget)
 // (cap = +Inf), T is E1 alone, the bound from the magnitudes, which does not depend on the
 // phases. Every step tried has 21 significant bits (twenty_one_bits); the last one tried
 // is returned, with its aliasing bound and the n the iteration reached there.
+//
+// A step too coarse (A >= room / 2) is halved when it is the first tried (or below the
+// last step accepted, where the rounding at the n reached took more of tol). One reached by
+// a Newton step from a step that was accepted, h_a, is over-long: the step in h assumes T
+// at its target and A a single exponential in h, and far from the root in n (beta_h there
+// is far from its value at the root), or where the other tail's aliasing sets in beyond
+// the step, it lands where A(h) takes most of tol. Halving there and guessing n afresh
+// returns the search to where it came from, and it would go round the same cycle until its
+// iterations ran out. Instead the over-long step h_o becomes a ceiling that no later step
+// reaches: A increases in h, so every step beyond it would be too coarse as well. The
+// next step is sqrt(h_a h_o), the middle in ln h, with n kept; a Newton step that would
+// reach the ceiling goes to the middle between h and the ceiling instead, and the search
+// ends there once that middle is within 3e-2 of h in ln h and n has settled. Each over-long
+// step halves the bracket in ln h, so the search ends in a few iterations more.
 struct Found {
     double h, A, n;
     Step step;    // make_step at h, with its phase
@@ -351,6 +365,7 @@ Found best_step(const Weights& w, double wanted, double cap)
     double l_before = 0.0, f_before = 0.0, h_before = 0.0;  // the iteration before
     Found found = {h, 1.0, 1.0, Step{}, Known{}};
     bool reached = false;  // an iteration got as far as its Newton step
+    double ceiling = infinity;  // the shortest over-long step, once there is one
     for (int i = 0; i < 40; ++i) {
         h = twenty_one_bits(h);
         double slope;
@@ -360,8 +375,16 @@ Found best_step(const Weights& w, double wanted, double cap)
         const double rounding_at = qfcdf_params::rounding(w, h, larger(n, 1.0));
         const double room = larger(wanted - rounding_at, 0.5 * wanted);
         if (!(A < 0.5 * room)) {
-            h = 0.5 * h;  // far too coarse: the aliasing alone takes most of tol
-            n = 0.0;
+            // Far too coarse: the aliasing alone takes most of tol.
+            if (reached) {
+                ceiling = smaller(ceiling, h);
+            }
+            if (reached && h_before < h) {
+                h = qfcdf_params::square_root(h_before * h);
+            } else {
+                h = 0.5 * h;
+                n = 0.0;
+            }
             continue;
         }
         const Step phased = qfcdf_params::make_step(w, h);
@@ -393,9 +416,14 @@ Found best_step(const Weights& w, double wanted, double cap)
         // (The next step is worked out only where the search goes on.)
         const bool n_settled = std::fabs(n_move) < 0.1;
         const bool settled = n_settled && std::fabs(h_move) < 3e-2;
-        const double next = settled ? h : smaller(h * exponential(h_move), cap);
+        double next = settled ? h : smaller(h * exponential(h_move), cap);
         const bool at_cap = !settled && next == cap && h == twenty_one_bits(cap);
-        const bool done = settled || (at_cap && n_settled);
+        bool at_ceiling = false;
+        if (!settled && next >= ceiling) {
+            next = qfcdf_params::square_root(h * ceiling);
+            at_ceiling = logarithm(ceiling / h) < 6e-2;
+        }
+        const bool done = settled || ((at_cap || at_ceiling) && n_settled);
         l_before = l;
         f_before = f;
         h_before = h;

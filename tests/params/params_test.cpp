@@ -342,6 +342,19 @@ TEST(ParamsChoice, NodesAtMostTwiceTheFewest)
     }
 }
 
+// The bound A + T + R at step h (in the units of x) and n nodes, from bounds.h.
+double bound_at(double x, const std::vector<double>& lambda, double h, double n)
+{
+    qfcdf_params::Weights w;
+    qfcdf_params::summarize(&w, x, lambda.data(), static_cast<std::int32_t>(lambda.size()));
+    const double scaled = h * w.scale;
+    double slope, beta_n, beta_h;
+    const double A = qfcdf_params::aliasing(w, scaled, &slope);
+    const qfcdf_params::Step step = qfcdf_params::make_step(w, scaled);
+    const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
+    return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, scaled, n), 2.0);
+}
+
 // The search for N: at the rule's step, its N + 1 nodes meet tol by the bound A + T + R and
 // N nodes do not, on random problems of every kind (one to a thousand weights, equal, spread
 // over up to nine decades, of both signs; x from three standard deviations below the mean to
@@ -373,21 +386,58 @@ TEST(ParamsChoice, NodesAreTheFewestForTheBound)
         if (c.status != QFCDFPARAMS_OK || c.N < 1.0) {
             continue;
         }
-        qfcdf_params::Weights w;
-        qfcdf_params::summarize(&w, x, lambda.data(), m);
-        const double h = c.h * w.scale;
-        double slope, beta_n, beta_h;
-        const double A = qfcdf_params::aliasing(w, h, &slope);
-        const qfcdf_params::Step step = qfcdf_params::make_step(w, h);
-        const auto total = [&](double n) {
-            const double T = qfcdf_params::truncation(w, step, n, &beta_n, &beta_h);
-            return qfcdf_params::upper(A + T + qfcdf_params::rounding(w, h, n), 2.0);
-        };
-        EXPECT_EQ(total(c.N + 1.0), c.bound) << i << ": m = " << m << ", tol = " << tol;
-        EXPECT_GT(total(c.N), tol) << i << ": m = " << m << ", tol = " << tol << ", N = " << c.N;
+        EXPECT_EQ(bound_at(x, lambda, c.h, c.N + 1.0), c.bound)
+            << i << ": m = " << m << ", tol = " << tol;
+        EXPECT_GT(bound_at(x, lambda, c.h, c.N), tol)
+            << i << ": m = " << m << ", tol = " << tol << ", N = " << c.N;
         ++checked;
     }
     EXPECT_GT(checked, 400);
+}
+
+// The search for the step on problems where a Newton step in h lands on a step whose
+// aliasing takes most of tol (in the far upper tail, where the lower tail's aliasing sets in
+// beyond the step, and for weights spread over decades, whose first guess at n lies far
+// from the root): it ends at a step whose N + 1 nodes meet tol by the bound, with N + 1
+// within a factor 1.2 of that at tol 2 % above and below. (A search that halved such a step
+// and began again went round a cycle until its iterations ran out, and its N, taken from
+// wherever the cycle stood, moved by factors up to 2 between these tols.)
+TEST(ParamsChoice, StepSearchSettlesWhereAStepIsOverLong)
+{
+    struct Case {
+        int m;
+        double decades;  // lambda_j = 10^(-decades j / (m - 1)), j = 0 ... m - 1
+        double z;        // x = E Q + z sd
+        double tol;
+    };
+    const std::vector<Case> cases = {
+        {30, 0.0, 5.0, 1e-10},
+        {300, 9.0, 3.0, 1e-3},
+        {1000, 2.0, 4.0, 1e-8},
+        {1000, 9.0, 5.0, 1e-9},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> lambda(static_cast<std::size_t>(c.m));
+        double mean = 0.0, variance = 0.0;
+        for (std::size_t j = 0; j < lambda.size(); ++j) {
+            lambda[j] = std::pow(10.0, -c.decades * static_cast<double>(j) / (c.m - 1));
+            mean += lambda[j];
+            variance += 2.0 * lambda[j] * lambda[j];
+        }
+        const double x = mean + c.z * std::sqrt(variance);
+        const Choice at = choose(x, lambda, c.tol);
+        ASSERT_EQ(at.status, QFCDFPARAMS_OK) << "m = " << c.m;
+        EXPECT_LE(at.bound, c.tol) << "m = " << c.m;
+        EXPECT_EQ(bound_at(x, lambda, at.h, at.N + 1.0), at.bound) << "m = " << c.m;
+        for (double nearby : {0.98 * c.tol, 1.02 * c.tol}) {
+            const Choice near = choose(x, lambda, nearby);
+            ASSERT_EQ(near.status, QFCDFPARAMS_OK) << "m = " << c.m;
+            const double ratio = (near.N + 1.0) / (at.N + 1.0);
+            EXPECT_TRUE(ratio <= 1.2 && ratio >= 1.0 / 1.2)
+                << "m = " << c.m << ", tol = " << c.tol << ": N = " << at.N << ", at " << nearby
+                << " N = " << near.N;
+        }
+    }
 }
 
 // A weight too small to matter changes N by as little as it changes the answer: within 10 %
