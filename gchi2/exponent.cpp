@@ -114,6 +114,25 @@ static const TermConstants term_constants = {
     QFCDF_FOUR(2.02 * eps), QFCDF_FOUR(6.5 * eps), QFCDF_FOUR(14.0 * eps)};  // |log|, |arg|, v_j
 #undef QFCDF_FOUR
 
+// The strands' sums start at zero; only strand 0 (read even where m = 0, a normal term alone)
+// and strands 1 ... min(m, 4) - 1 are ever written or read (rest_terms, single_term and the
+// combination below), so only they are cleared: clearing the whole of StrandSums takes a
+// string store, a fair part of a node of one term.
+static inline void clear_strands(StrandSums& sums, std::int64_t used)
+{
+    for (std::int64_t l = 0; l < strands; ++l) {
+        if (l == 0 || l < used) {
+            sums.re[l] = 0.0;
+            sums.re_error[l] = 0.0;
+            sums.im[l] = 0.0;
+            sums.im_error[l] = 0.0;
+            sums.slope_re[l] = 0.0;
+            sums.slope_im[l] = 0.0;
+            sums.rounding[l] = 0.0;
+        }
+    }
+}
+
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
@@ -126,7 +145,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     node.size_weight = ((n + 4.0) * (n + 4.0) + 45.0) * eps * eps;
     node.slope_weight = (n + 26.0) * eps * displacement;
     node.constants = &term_constants;
-    StrandSums sums{};
+    const std::int64_t used = law.m < strands ? law.m : strands;
+    StrandSums sums;
+    clear_strands(sums, used);
     if (law.m == 1) {
         single_term(law, node, 0, 0, sums);  // rest_terms's one term
     } else if (law.m < strands) {
@@ -141,7 +162,6 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     double im_sum = sums.im[0], im_error = sums.im_error[0];
     double slope_re = sums.slope_re[0], slope_im = sums.slope_im[0];
     double rounding = sums.rounding[0];
-    const std::int64_t used = law.m < strands ? law.m : strands;  // the others hold zeros
     for (std::int64_t l = 1; l < used; ++l) {
         double s, e;
         two_sum(re_sum, sums.re[l], s, e);
@@ -212,7 +232,14 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
     node.size_weight = 0.0;
     node.slope_weight = 0.0;
     node.constants = &term_constants;
-    StrandSums sums{};
+    const std::int64_t used = law.m < strands ? law.m : strands;
+    StrandSums sums;  // only its re and re_error are written and read, as in clear_strands
+    for (std::int64_t l = 0; l < strands; ++l) {
+        if (l == 0 || l < used) {
+            sums.re[l] = 0.0;
+            sums.re_error[l] = 0.0;
+        }
+    }
     if (law.m == 1) {
         single_real_term(law, node, 0, 0, sums);
     } else if (law.m < strands) {
@@ -223,7 +250,6 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
         strand_real_sums_sse2(law, node, sums);
     }
     double re_sum = sums.re[0], re_error = sums.re_error[0];
-    const std::int64_t used = law.m < strands ? law.m : strands;
     for (std::int64_t l = 1; l < used; ++l) {
         double s, e;
         two_sum(re_sum, sums.re[l], s, e);
