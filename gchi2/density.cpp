@@ -344,7 +344,7 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
     }
     const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
     const int e = frame_exponent(terms, s, y);
-    const TailLaw law = frame_law(terms, work, sign, e, s, y, y_low);
+    const TailLaw law = frame_law(terms, work, sign, e, s, y, y_low, Integrand::density);
     double curvature;
     const Vertex vertex = saddle_point(law, curvature);
     const DensityValue v = density_integral(law, vertex, curvature, reltol, with_slope, wide);

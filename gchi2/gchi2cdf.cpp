@@ -12,58 +12,11 @@
 #include "common/squareroot.h"
 #include "elementary.h"
 #include "law.h"
-#include "gather.h"
+#include "terms.h"
 
 namespace qfcdf {
 namespace gchi2 {
 namespace {
-
-// The call's terms: the kept weights (non-zero), their k/2 and lambda/2.
-struct Terms {
-    std::int64_t m;
-    const double* w;
-    const double* half_k;
-    const double* half_lambda;
-    bool any_positive, any_negative;
-    double mean;         // sum_j w_j (k_j + lambda_j)
-    int weight_exponent; // of the largest |w_j|
-};
-
-// The tail law of the call's law mirrored by sign (+-1) and scaled by 2^-(e1 + e2), at the
-// point (y + y_low) of the caller's law, into the work array's per-x part.
-TailLaw tail_law(const Terms& terms, double* work, double sign, double scale1, double scale2,
-                 double s, double y, double y_low)
-{
-    TailLaw law;
-    law.m = terms.m;
-    law.half_k = terms.half_k;
-    law.half_lambda = terms.half_lambda;
-    const std::size_t m = static_cast<std::size_t>(terms.m);
-    law.w = work;
-    law.b = work + m;
-    law.u = work + 2 * m;
-    law.v = work + 3 * m;
-    law.scratch = work + 4 * m;
-    law.wmax = 0.0;
-    law.wmin = 0.0;
-    for (std::int64_t j = 0; j < terms.m; ++j) {
-        const double wj = sign * terms.w[j] * scale1 * scale2;
-        law.w[j] = wj;
-        law.b[j] = 0.5 / wj;
-        if (wj > law.wmax) {
-            law.wmax = wj;
-        }
-        if (wj < law.wmin) {
-            law.wmin = wj;
-        }
-    }
-    law.R = law.wmax > 0.0 ? 0.5 / law.wmax : HUGE_VAL;
-    law.L = law.wmin < 0.0 ? 0.5 / law.wmin : -HUGE_VAL;
-    law.s = s * scale1 * scale2;
-    law.y = sign * y * scale1 * scale2;
-    law.y_low = sign * y_low * scale1 * scale2;
-    return law;
-}
 
 // The vertex of an integral whose saddle point is near 0 or on the other side of it: at
 // min(1/sqrt(K''(0)), R/2), a width of the law from the pole at 0 (where exp(K(c) - c y)
@@ -260,11 +213,8 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     const bool saddle_side = upper == (sign > 0.0);
 
     // The scale 2^-e (frame_exponent).
-    const int e = frame_exponent(terms.m > 0 ? terms.weight_exponent : exponent_of(s), y);
-    const double scale1 = power_of_two(-(e / 2));
-    const double scale2 = power_of_two(-(e - e / 2));
-
-    TailLaw law = tail_law(terms, work, sign, scale1, scale2, s, y, y_low);
+    const int e = frame_exponent(terms, s, y);
+    TailLaw law = frame_law(terms, work, sign, e, s, y, y_low, Integrand::distribution);
     double curvature, curvature_at_0;
     Vertex vertex = saddle_point(law, curvature, curvature_at_0);
     const double pole_width = off_pole(law, curvature_at_0);
@@ -307,7 +257,7 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     }
     // The wanted tail is the larger half's complement: integrate it itself, on the mirror
     // image, with its vertex a width away from the pole on its side.
-    TailLaw other = tail_law(terms, work, -sign, scale1, scale2, s, y, y_low);
+    TailLaw other = frame_law(terms, work, -sign, e, s, y, y_low, Integrand::distribution);
     Vertex other_vertex = vertex_off_pole(other, curvature);
     vertex_exponent(other, other_vertex, E, E_low, E_bound);
     const TailValue w = upper_tail(other, other_vertex, curvature, E, E_low, E_bound, reltol,
@@ -333,44 +283,8 @@ void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* s
                                          double* work)
 {
     using namespace qfcdf::gchi2;
-    const std::int64_t given = *m > 0 ? *m : 0;
-    std::int64_t kept = 0;
-    for (std::int64_t j = 0; j < given; ++j) {
-        kept += w[j] != 0.0 ? 1 : 0;
-    }
-    double* const kept_w = work;
-    double* const half_k = work + kept;
-    double* const half_lambda = work + 2 * kept;
-    Terms terms;
-    terms.m = kept;
-    terms.w = kept_w;
-    terms.half_k = half_k;
-    terms.half_lambda = half_lambda;
-    terms.any_positive = false;
-    terms.any_negative = false;
-    terms.mean = 0.0;
-    double largest = 0.0;
-    std::int64_t i = 0;
-    for (std::int64_t j = 0; j < given; ++j) {
-        if (w[j] == 0.0) {
-            continue;
-        }
-        const double kj = k[*kcount == 1 ? 0 : j];
-        const double lj = lambda[*lambdacount == 1 ? 0 : j];
-        kept_w[i] = w[j];
-        half_k[i] = 0.5 * kj;
-        half_lambda[i] = 0.5 * lj;
-        terms.any_positive = terms.any_positive || w[j] > 0.0;
-        terms.any_negative = terms.any_negative || w[j] < 0.0;
-        terms.mean = terms.mean + w[j] * (kj + lj);
-        if (std::fabs(w[j]) > largest) {
-            largest = std::fabs(w[j]);
-        }
-        ++i;
-    }
-    terms.weight_exponent = kept > 0 ? exponent_of(largest) : 0;
-    // Terms of equal weight as one (gather.cpp), in the points' part of the work array.
-    terms.m = gather_equal_weights(kept_w, half_k, half_lambda, kept, work + 3 * kept);
+    // The kept terms, those of equal weight gathered (terms.h).
+    const Terms terms = keep_terms(work, w, m, k, kcount, lambda, lambdacount);
 
     // The AVX2 lanes of the terms where the CPU has them, asked at most once per call, and
     // only for calls of at least 32 terms over all their points: asking takes microseconds
@@ -391,8 +305,8 @@ void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* s
             }
             continue;
         }
-        const Answer a = at_point(terms, work + 3 * kept, *s, *offset, x[n], upper, log_form,
-                                  *reltol, *abstol, wide);
+        const Answer a = at_point(terms, work, *s, *offset, x[n], upper, log_form, *reltol,
+                                  *abstol, wide);
         p[n] = a.p;
         if (err != nullptr) {
             err[n] = a.err;

@@ -259,7 +259,7 @@ double saddle_point_start(const Terms& terms, double* work, double s, double off
         LOGARITHM1P(&target, &minus_q);
     }
     const int e = frame_exponent(terms, s, 0.0);
-    TailLaw law = frame_law(terms, work, sign, e, s, 0.0, 0.0);
+    TailLaw law = frame_law(terms, work, sign, e, s, 0.0, 0.0, Integrand::density);
     const double frame_skewness = sign * skewness;
     const Root root = solve(law, [&](const Point& p, double c) {
         return lugannani_rice(p, c, frame_skewness, target);
@@ -287,7 +287,7 @@ double chernoff_end(const Terms& terms, double* work, double s, double offset, b
     const double sign = upper ? 1.0 : -1.0;
     const double none = upper ? HUGE_VAL : -HUGE_VAL;
     const int e = frame_exponent(terms, s, 0.0);
-    TailLaw law = frame_law(terms, work, sign, e, s, 0.0, 0.0);
+    TailLaw law = frame_law(terms, work, sign, e, s, 0.0, 0.0, Integrand::density);
     const double margin = 1e-9 * (std::fabs(log_q) > 1.0 ? std::fabs(log_q) : 1.0);
     const double target = log_q - margin;
     const Root root = solve(law, [&](const Point& p, double c) { return chernoff(p, c, target); });

@@ -73,7 +73,7 @@ int frame_exponent(const Terms& terms, double s, double y)
 }
 
 TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s, double y,
-                  double y_low)
+                  double y_low, Integrand integrand)
 {
     const double scale1 = power_of_two(-(e / 2));
     const double scale2 = power_of_two(-(e - e / 2));
@@ -90,7 +90,7 @@ TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s
     law.scratch = area + 4 * m;
     law.wmax = 0.0;
     law.wmin = 0.0;
-    law.left = -HUGE_VAL;
+    law.left = integrand == Integrand::distribution ? 0.0 : -HUGE_VAL;
     for (std::int64_t j = 0; j < terms.m; ++j) {
         const double wj = sign * terms.w[j] * scale1 * scale2;
         law.w[j] = wj;
@@ -101,7 +101,7 @@ TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s
         if (wj < law.wmin) {
             law.wmin = wj;
         }
-        if (wj < 0.0 && law.b[j] > law.left) {
+        if (integrand == Integrand::density && wj < 0.0 && law.b[j] > law.left) {
             law.left = law.b[j];
         }
     }

@@ -1,5 +1,5 @@
-// The law of one call of GCHI2PDF or GCHI2INV: its kept terms, and the tail law (law.h) of
-// that law mirrored and scaled by a power of two, as GCHI2CDF forms it (gchi2cdf.cpp).
+// The law of one call of GCHI2CDF, GCHI2PDF or GCHI2INV: its kept terms, and the tail law
+// (law.h) of that law mirrored and scaled by a power of two.
 #ifndef QFCDF_GCHI2_TERMS_H
 #define QFCDF_GCHI2_TERMS_H
 
@@ -24,8 +24,8 @@ struct Terms {
 };
 
 // The kept terms, written to the front of work (3 doubles a kept term), those of equal
-// weight gathered as GCHI2CDF gathers them (gather.h), so that a call of
-// distribution_function on the same work array leaves them as they are.
+// weight gathered (gather.h): every routine's, distribution_function's among them, so that
+// its call on the same work array leaves them as they are.
 Terms keep_terms(double* work, const double* w, const std::int32_t* m, const double* k,
                  const std::int32_t* kcount, const double* lambda,
                  const std::int32_t* lambdacount);
@@ -37,11 +37,16 @@ double next_double(double x, double direction);
 // GCHI2CDF scales it (law.h).
 int frame_exponent(const Terms& terms, double s, double y);
 
+// Whose integrand a tail law is for: the distribution function's has a pole at 0, the
+// density's none.
+enum class Integrand { distribution, density };
+
 // The law sign (Q - offset) 2^-e as a tail law at the scaled point sign (y + y_low) 2^-e, in
-// the 6 doubles a term of work (after the terms), with law.left the nearest negative
-// weight's branch point (-Inf without one): the density's integrand has no pole at 0.
+// the 6 doubles a term of work (after the terms), with law.left the pole at 0 for the
+// distribution function's integrand, and for the density's the nearest negative weight's
+// branch point (-Inf without one).
 TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s, double y,
-                  double y_low);
+                  double y_low, Integrand integrand);
 
 }  // namespace gchi2
 }  // namespace qfcdf
