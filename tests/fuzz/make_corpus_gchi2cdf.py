@@ -161,15 +161,15 @@ def seeds():
     yield "k-lambda-scalars", call([scalar(20.0), row(6.0, 3.0, 1.0), scalar(2.0), scalar(1.5)])
     yield "s-only", call([scalar(1.0), none(), none(), none(), scalar(2.0)])
 
-    # Special values in each position.
-    specials = {
+    # Edge values (zeros, infinities, NaN, a subnormal, the largest) in each position.
+    edge_values = {
         "0": 0.0, "-0": -0.0, "inf": inf, "-inf": -inf, "nan": nan, "negative": -2.5,
         "subnormal": 5e-324, "1e308": 1e308, "-1e308": -1e308, "max": 1.7976931348623157e308,
     }
     for position, name in enumerate(NAMES, start=1):
-        for label, value in specials.items():
+        for label, value in edge_values.items():
             yield f"value-{name}-{label}", call(replaced(position, scalar(value)))
-    yield "x-special-values", call([column(*specials.values()), row(1.0, -1.0)], nlhs=2)
+    yield "x-edge-values", call([column(*edge_values.values()), row(1.0, -1.0)], nlhs=2)
 
 
 def main():
