@@ -10,7 +10,7 @@ function failures = test_gchi2cdf(mexdir)
     'outputs of x''s size',          @() test_sizes()
     'help text',                     @() test_help(mexdir)
     'the examples of the help',      @() test_examples(mexdir)
-    'gchi2cdf.m where no MEX is',    @() test_no_mex(mexdir)
+    'gchi2cdf.m where no MEX is',    @() check_no_mex('gchi2cdf', mexdir, @() gchi2cdf(3.84, 1))
   };
   failures = run_tests(tests);
 end
@@ -171,34 +171,4 @@ function bad = test_examples(mexdir)
                       strtrim(code), name{1}, value);
   end
   bad = bad + check(examples >= 4, '%d examples in the help', examples);
-end
-
-% gchi2cdf.m alone on the path, without gchi2cdf.mex beside it (a copy in a folder of its
-% own): the call raises gchi2cdf:noMex, whose message names the library this host wants.
-function bad = test_no_mex(mexdir)
-  folder = tempname();
-  mkdir(folder);
-  copyfile(fullfile(mexdir, 'gchi2cdf.m'), folder);
-  rmpath(mexdir);
-  clear gchi2cdf
-  addpath(folder);
-  unwind_protect
-    bad = check(strcmp(which('gchi2cdf'), fullfile(folder, 'gchi2cdf.m')), ...
-                'gchi2cdf resolves to %s', which('gchi2cdf'));
-    try
-      gchi2cdf(3.84, 1);
-      bad = bad + check(false, 'no error without the MEX');
-    catch err
-      bad = bad + check(strcmp(err.identifier, 'gchi2cdf:noMex'), 'identifier %s', err.identifier);
-      bad = bad + check(~isempty(strfind(err.message, ['gchi2cdf.' mexext])), ...
-                        'message "%s" does not name gchi2cdf.%s', err.message, mexext);
-    end
-  unwind_protect_cleanup
-    rmpath(folder);
-    confirm_recursive_rmdir(false, 'local');
-    rmdir(folder, 's');
-    addpath(mexdir);
-    clear gchi2cdf
-  end_unwind_protect
-  bad = bad + check(exist('gchi2cdf') == 3, 'the MEX is not back on the path');
 end

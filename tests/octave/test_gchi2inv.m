@@ -13,7 +13,7 @@ function failures = test_gchi2inv(mexdir)
     'a detection threshold',         @inv_detection
     'a Durbin-Watson critical value', @inv_durbin_watson
     'the examples of the help',      @() inv_examples(mexdir)
-    'gchi2inv.m where no MEX is',    @() inv_no_mex(mexdir)
+    'gchi2inv.m where no MEX is',    @() check_no_mex('gchi2inv', mexdir, @() gchi2inv(0.5, 1))
   };
   failures = run_tests(tests);
 end
@@ -143,23 +143,4 @@ function bad = inv_examples(mexdir)
   catch err
     bad = bad + check(false, 'the examples: %s', err.message);
   end
-end
-
-function bad = inv_no_mex(mexdir)
-  scratch = tempname();
-  mkdir(scratch);
-  copyfile(fullfile(mexdir, 'gchi2inv.m'), scratch);
-  rmpath(mexdir);
-  addpath(scratch);
-  got = '';
-  try
-    gchi2inv(0.5, 1);
-  catch err
-    got = err.identifier;
-  end
-  rmpath(scratch);
-  addpath(mexdir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
-  bad = check(strcmp(got, 'gchi2inv:noMex'), 'gchi2inv.m alone raised %s', got);
 end

@@ -10,7 +10,7 @@ function failures = test_gchi2pdf(mexdir)
     'errors and identifiers',        @pdf_errors
     'the accuracy warning',          @pdf_warning
     'the examples of the help',      @() pdf_examples(mexdir)
-    'gchi2pdf.m where no MEX is',    @() pdf_no_mex(mexdir)
+    'gchi2pdf.m where no MEX is',    @() check_no_mex('gchi2pdf', mexdir, @() gchi2pdf(1, 1))
   };
   failures = run_tests(tests);
 end
@@ -117,23 +117,4 @@ function bad = pdf_examples(mexdir)
   end
   bad = bad + check(abs(gchi2pdf(1, 1) - 0.24197072451914) < 1e-14, 'first example');
   bad = bad + check(abs(gchi2pdf(3000, 1, 'log') + 1504.92212231703) < 1e-10, 'log example');
-end
-
-function bad = pdf_no_mex(mexdir)
-  scratch = tempname();
-  mkdir(scratch);
-  copyfile(fullfile(mexdir, 'gchi2pdf.m'), scratch);
-  rmpath(mexdir);
-  addpath(scratch);
-  got = '';
-  try
-    gchi2pdf(1, 1);
-  catch err
-    got = err.identifier;
-  end
-  rmpath(scratch);
-  addpath(mexdir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
-  bad = check(strcmp(got, 'gchi2pdf:noMex'), 'gchi2pdf.m alone raised %s', got);
 end

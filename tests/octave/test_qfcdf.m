@@ -17,7 +17,8 @@ function failures = test_qfcdf(mexdir, kernel_bits)
     'node count from N',            @test_node_count
     'errors and identifiers',       @test_errors
     'error texts',                  @test_error_texts
-    'qfcdf.m alone: no MEX',        @() test_no_mex(mexdir)
+    'qfcdf.m alone: no MEX',        @() check_no_mex('qfcdf', mexdir, ...
+                                                  @() qfcdf(3.84, 1, 0.1, 499), {'qfcdf.mex '})
     'inputs unchanged',             @test_inputs_unchanged
     'unload and reload',            @test_reload
     'help text',                    @() test_help(mexdir)
@@ -251,30 +252,3 @@ function bad = test_error_texts()
     end
   end
 end
-
-% With no MEX file beside it, qfcdf.m itself runs: it raises qfcdf:noMex, naming the file
-% this host needs (mexext) and those the release ships.
-function bad = test_no_mex(mexdir)
-  folder = tempname();
-  mkdir(folder);
-  copyfile(fullfile(mexdir, 'qfcdf.m'), folder);
-  rmpath(mexdir);
-  addpath(folder);
-  bad = 0;
-  try
-    qfcdf(3.84, 1, 0.1, 499);
-    bad = check(false, 'no error from qfcdf.m');
-  catch err
-    bad = check(strcmp(err.identifier, 'qfcdf:noMex'), 'identifier %s', err.identifier);
-    for part = {['qfcdf.' mexext()], 'qfcdf.mexw64', 'qfcdf.mexw32', 'qfcdf.mex '}
-      bad = bad + check(~isempty(strfind(err.message, part{1})), 'message "%s" lacks "%s"', ...
-                        err.message, part{1});
-    end
-  end
-  rmpath(folder);
-  addpath(mexdir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(folder, 's');
-  bad = bad + check(exist('qfcdf') == 3, 'qfcdf no longer resolves to the MEX file');
-end
-

@@ -15,7 +15,8 @@ function failures = test_qfcdfparams(mexdir, params_values)
     'errors and identifiers',           @test_errors
     'the floor named is accepted',      @test_named_floor
     'help text',                        @() test_help(mexdir)
-    'qfcdfparams.m alone: no MEX',      @() test_no_mex(mexdir)
+    'qfcdfparams.m alone: no MEX',      @() check_no_mex('qfcdfparams', mexdir, ...
+                                                      @() qfcdfparams(3.84, 1, 1e-6))
   };
   failures = run_tests(tests);
 end
@@ -254,30 +255,4 @@ function bad = test_help(mexdir)
   bad = bad + check(~isempty(strfind(evalc('help qfcdf'), 'QFCDFPARAMS(X, LAMBDA, E)')), ...
                     'help qfcdf does not point to qfcdfparams');
   bad = bad + check(exist('qfcdfparams') == 3, 'help changed what qfcdfparams resolves to');
-end
-
-% With no MEX file beside it, qfcdfparams.m itself runs: it raises qfcdfparams:noMex, naming
-% the file this host needs (mexext) and those the release ships.
-function bad = test_no_mex(mexdir)
-  folder = tempname();
-  mkdir(folder);
-  copyfile(fullfile(mexdir, 'qfcdfparams.m'), folder);
-  rmpath(mexdir);
-  addpath(folder);
-  bad = 0;
-  try
-    [h, N] = qfcdfparams(3.84, 1, 1e-6);
-    bad = check(false, 'no error from qfcdfparams.m');
-  catch err
-    bad = check(strcmp(err.identifier, 'qfcdfparams:noMex'), 'identifier %s', err.identifier);
-    for part = {['qfcdfparams.' mexext()], 'qfcdfparams.mexw64', 'qfcdfparams.mexw32'}
-      bad = bad + check(~isempty(strfind(err.message, part{1})), 'message "%s" lacks "%s"', ...
-                        err.message, part{1});
-    end
-  end
-  rmpath(folder);
-  addpath(mexdir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(folder, 's');
-  bad = bad + check(exist('qfcdfparams') == 3, 'qfcdfparams no longer resolves to the MEX file');
 end
