@@ -48,15 +48,10 @@ Node node(const TailLaw& law, const Hyperbola& contour, double u, double extra,
 {
     double e_minus_1, e;
     EXPONENTIALMINUS1(&e_minus_1, &e, &u);
-    const double inverse_e = 1.0 / e;
-    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
-    const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
-    const double cosh_u = 0.5 * (e + inverse_e);
-    const double sa = contour.direction * contour.sin_alpha;
-    const double phi_re = sa * cosh_minus_1;
-    const double phi_im = contour.cos_alpha * sinh_u;
-    const double dphi_re = sa * sinh_u;
-    const double dphi_im = contour.cos_alpha * cosh_u;
+    const ContourPoint point =
+        contour_point(e_minus_1, e, contour.direction * contour.sin_alpha, contour.cos_alpha);
+    const double phi_re = point.phi_re, phi_im = point.phi_im;
+    const double dphi_re = point.dphi_re, dphi_im = point.dphi_im;
 
     double re, im, bound;
     node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);

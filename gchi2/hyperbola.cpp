@@ -128,16 +128,9 @@ double line_size(const TailLaw& law, const Hyperbola& contour, double q, double 
 {
     double e;
     EXPONENTIAL(&e, &x);
-    const double e_minus_1 = e - 1.0;
-    const double inverse_e = 1.0 / e;
-    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
-    const double sinh_x = 0.5 * (e_minus_1 * (1.0 + inverse_e));
-    const double cosh_x = 0.5 * (e + inverse_e);
-    const double sb = contour.direction * sin_beta;
-    const double phi_re = sb * cosh_minus_1 + shift;
-    const double phi_im = cos_beta * sinh_x;
-    const double dphi_re = sb * sinh_x;
-    const double dphi_im = cos_beta * cosh_x;
+    const ContourPoint point = contour_point(e - 1.0, e, contour.direction * sin_beta, cos_beta);
+    const double phi_re = point.phi_re + shift, phi_im = point.phi_im;
+    const double dphi_re = point.dphi_re, dphi_im = point.dphi_im;
     const double re = node_exponent_real(law, contour, phi_re, phi_im, wide);
     double size;
     EXPONENTIAL(&size, &re);

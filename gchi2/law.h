@@ -127,6 +127,25 @@ struct Hyperbola {
     bool flat;         // the flat family: the strip's hyperbolas flatter than 45 degrees
 };
 
+// A point of the hyperbola of angle a opening to the side delta, from e^u - 1 and e = e^u:
+//   phi(u)  = delta sin(a) (cosh u - 1) + i cos(a) sinh u,
+//   phi'(u) = delta sin(a) sinh u + i cos(a) cosh u,
+// with sinh u = (e^u - 1)(1 + 1/e)/2, cosh u - 1 = (e^u - 1)^2 / (2e), cosh u = (e + 1/e)/2
+// (their roundings: tail.cpp's node). signed_sin = delta sin(a).
+struct ContourPoint {
+    double phi_re, phi_im, dphi_re, dphi_im;
+};
+
+inline ContourPoint contour_point(double e_minus_1, double e, double signed_sin, double cos_a)
+{
+    const double inverse_e = 1.0 / e;
+    const double cosh_minus_1 = 0.5 * (e_minus_1 * e_minus_1) * inverse_e;
+    const double sinh_u = 0.5 * (e_minus_1 * (1.0 + inverse_e));
+    const double cosh_u = 0.5 * (e + inverse_e);
+    return ContourPoint{signed_sin * cosh_minus_1, cos_a * sinh_u, signed_sin * sinh_u,
+                        cos_a * cosh_u};
+}
+
 // steep_alpha > 0: the arms at pi/2 - steep_alpha alone (tail.cpp's later attempts).
 Hyperbola choose_hyperbola(const TailLaw& law, const Vertex& vertex, double curvature,
                            double digits, double steep_alpha);
