@@ -133,6 +133,21 @@ static inline void clear_strands(StrandSums& sums, std::int64_t used)
     }
 }
 
+// The coefficients of the normal term and the point in D, (s^2 c mu - y mu - y_low mu) phi +
+// (s mu)^2 phi^2 / 2: the three linear ones apart, so that none is lost in a difference.
+struct PointCoefficients {
+    double linear[3];
+    double quadratic;
+};
+
+static inline PointCoefficients point_coefficients(const TailLaw& law, const Hyperbola& contour)
+{
+    const double mu = contour.mu;
+    const double c = contour.vertex.c;
+    return PointCoefficients{{law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)},
+                             0.5 * (law.s * mu) * (law.s * mu)};
+}
+
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
@@ -179,10 +194,9 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     // added on its own so that none is lost in a difference; a product whose coefficient is 0
     // (no normal term, y exact as a double) is left out: adding its zeros would change neither
     // sum nor bound.
-    const double mu = contour.mu;
-    const double c = contour.vertex.c;
-    const double linear[3] = {law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)};
-    const double quadratic = 0.5 * (law.s * mu) * (law.s * mu);
+    const PointCoefficients point = point_coefficients(law, contour);
+    const double* const linear = point.linear;
+    const double quadratic = point.quadratic;
     const double re_terms[4] = {linear[0] * phi_re, linear[1] * phi_re, linear[2] * phi_re,
                                 quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
     const double im_terms[4] = {linear[0] * phi_im, linear[1] * phi_im, linear[2] * phi_im,
@@ -256,10 +270,9 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
         re_sum = s;
         re_error = (re_error + e) + sums.re_error[l];
     }
-    const double mu = contour.mu;
-    const double c = contour.vertex.c;
-    const double linear[3] = {law.s * law.s * c * mu, -(law.y * mu), -(law.y_low * mu)};
-    const double quadratic = 0.5 * (law.s * mu) * (law.s * mu);
+    const PointCoefficients point = point_coefficients(law, contour);
+    const double* const linear = point.linear;
+    const double quadratic = point.quadratic;
     const double re_terms[4] = {linear[0] * phi_re, linear[1] * phi_re, linear[2] * phi_re,
                                 quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
     const double coefficients[4] = {linear[0], linear[1], linear[2], quadratic};
