@@ -286,12 +286,10 @@ void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* s
     // The kept terms, those of equal weight gathered (terms.h).
     const Terms terms = keep_terms(work, w, m, k, kcount, lambda, lambdacount);
 
-    // The AVX2 lanes of the terms where the CPU has them, asked at most once per call, and
-    // only for calls of at least 32 terms over all their points: asking takes microseconds
-    // where CPUID traps to a hypervisor (15 us on the benchmark's machine), and AVX2 saves
-    // about 10 ns a term at each of some 60 nodes a point over SSE2. Both give the same bits.
+    // The AVX2 lanes of the terms where the CPU has them (a whole block of four at least),
+    // asked once per call. Both paths give the same bits.
     std::int32_t wide = 0;
-    if (terms.m >= 4 && static_cast<double>(terms.m) * static_cast<double>(*count) >= 32.0) {
+    if (terms.m >= 4) {
         CPUHASAVX2(&wide);
     }
     const bool upper = (*options & GCHI2_UPPER) != 0;

@@ -108,10 +108,11 @@ static void imhofcdf(double* p, const double* x, const double* lambda, const dou
         u = u + step;
     }
 #else
-    // The AVX2 path where the CPU has it, asked at most once per call. Asking takes
-    // microseconds where CPUID traps to a hypervisor (docs/performance.md), more than AVX2
-    // saves over SSE2 on small calls, so those take the SSE2 path without asking. Both
-    // paths give the same bits.
+    // The AVX2 path where the CPU has it, asked at most once per call. Where the answer must
+    // come from CPUID (math/common/cpu.cpp: not on Windows or with glibc, whose operating
+    // systems keep it), asking takes microseconds under a hypervisor, more than AVX2 saves
+    // over SSE2 on small calls, so those take the SSE2 path without asking. Both paths give
+    // the same bits.
     const std::int32_t count = static_cast<std::int32_t>(weights);
     std::int32_t wide = 0;
     if (path != nullptr) {

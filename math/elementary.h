@@ -96,9 +96,10 @@ extern "C" void EXPONENTIALMINUS1(double* m, double* e, const double* x);
 extern "C" void LOGARITHMSSSE2(double* y, const double* x);
 extern "C" void LOGARITHMSAVX2(double* y, const double* x);
 
-// yes = 1 when this CPU and the operating system support AVX2 (CPUID and XGETBV), else
-// 0. It asks the CPU on each call and keeps nothing, so a caller asks it once per call,
-// not in its inner loop.
+// yes = 1 when this CPU and the operating system support AVX2, else 0: read from the
+// operating system's own record (Windows, glibc; math/common/cpu.cpp), or elsewhere asked of
+// the CPU (CPUID and XGETBV, microseconds under a hypervisor). It keeps nothing, so a caller
+// asks it once per call, not in its inner loop.
 extern "C" void CPUHASAVX2(std::int32_t* yes);
 
 #endif
