@@ -331,8 +331,7 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
     // more than two degrees of freedom) and the point lies within 2^-900 of the law's scale
     // from it, f(x) is f(offset) to within |y| max |f'| / f, far below a unit of roundoff;
     // it is taken there, which spares the frame a scale beyond the range of doubles.
-    const int scale_exponent = terms.m > 0 ? terms.weight_exponent : exponent_of(s);
-    if (y != 0.0 && exponent_of(y) < scale_exponent - 900 &&
+    if (y != 0.0 && exponent_of(y) < scale_exponent(terms, s) - 900 &&
         (s > 0.0 || (terms.any_positive && terms.any_negative && terms.dof > 2.0))) {
         y = 0.0;
         y_low = 0.0;
@@ -340,6 +339,15 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
     const double sign = (y > terms.mean || (y == terms.mean && y_low >= 0.0)) ? 1.0 : -1.0;
     const int e = frame_exponent(terms, s, y);
     const TailLaw law = frame_law(terms, work, sign, e, s, y, y_low, Integrand::density);
+    if (law.wmax == 0.0 && law.wmin == 0.0 && law.s == 0.0) {
+        // Every weight and s scaled below the smallest double: y lies more than 2^1000 times
+        // the largest beyond them (frame_exponent), where the density is below exp(-2^900):
+        // 0 within 2^-1073, its log below the range (-Inf, with no bound).
+        PointDensity d = exactly(0.0);
+        d.f_error = 0x1p-1073;
+        d.log_error = HUGE_VAL;
+        return d;
+    }
     double curvature;
     const Vertex vertex = saddle_point(law, curvature);
     const DensityValue v = density_integral(law, vertex, curvature, reltol, with_slope, wide);
@@ -387,10 +395,24 @@ PointDensity density_at(const Terms& terms, double* work, double s, double offse
         }
     } else if (value > 0.0) {
         EXPONENTIAL(&d.f, &d.log_f);
-        double grown;
         const double log_bound = 1.01 * d.log_error;
-        EXPONENTIAL(&grown, &log_bound);
-        d.f_error = d.f * (grown - 1.0) + eps * d.f;
+        if (d.f < 0x1p-1022) {
+            // f subnormal or 0: within exp of the largest log f can be, and EXPONENTIAL's
+            // absolute rounding there (0.504 units of 2^-1074); 2^-1073 where that largest
+            // is below the range too (exp(1.01 log error) may overflow where f is 0).
+            const double top = d.log_f + log_bound;
+            d.f_error = HUGE_VAL;
+            if (top < -744.5) {
+                d.f_error = 0x1p-1073;
+            } else if (top < 709.0) {
+                EXPONENTIAL(&d.f_error, &top);
+                d.f_error = 1.01 * d.f_error + 0x1p-1073;
+            }
+        } else {
+            double grown;
+            EXPONENTIAL(&grown, &log_bound);
+            d.f_error = d.f * (grown - 1.0) + eps * d.f;
+        }
     } else {
         d.f = 0.0;
         d.f_error = HUGE_VAL;

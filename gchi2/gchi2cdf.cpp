@@ -172,6 +172,39 @@ Answer form(const TailValue& t, bool complement, bool log_form, double reltol, d
     return a;
 }
 
+// Every weight and s scaled below the smallest double: y lies so far beyond them (more than
+// 2^1000 times the largest, frame_exponent) that the tail beyond y is below exp(-2^900), as
+// Chernoff's bound at c = R/2 shows (k_j and lambda_j at most 1e280). That tail is 0 within
+// 2^-1073 (its log below the range: -Inf, err +Inf), the other one 1 (its log 0).
+Answer beyond_frame(bool far_tail, bool log_form, double reltol, double abstol)
+{
+    Answer a;
+    if (far_tail) {
+        a.p = log_form ? -HUGE_VAL : 0.0;
+        a.err = log_form ? HUGE_VAL : 0x1p-1073;
+        a.met = !log_form && a.err <= abstol;
+    } else {
+        a.p = log_form ? 0.0 : 1.0;
+        a.err = 0x1p-1073;
+        a.met = a.err <= reltol || a.err <= abstol;
+    }
+    return a;
+}
+
+// What is known without the rule: P in [0, 1], so 1/2 within 1/2 (log P in [-Inf, 0]: log 1/2
+// within +Inf), the tolerance unmet. It stands in for a NaN, where a law spans more than
+// binary64's range can frame at once (weights hundreds of decades apart with the point at
+// the small ones: the saddle point's products overflow), so that p is never NaN but for a
+// NaN x.
+Answer unknown(bool log_form)
+{
+    Answer a;
+    a.p = log_form ? -0.6931471805599453 : 0.5;  // log 1/2: 0xBFE62E42FEFA39EF
+    a.err = log_form ? HUGE_VAL : 0.5;
+    a.met = false;
+    return a;
+}
+
 // The nodes one x may take, every rule, line and attempt of both tails together: about 9
 // times the most any reference takes (2171, a law of half a degree of freedom 10^-300 from
 // its centre), so that no input runs without end; past it the answer is the rule as it
@@ -215,6 +248,9 @@ Answer at_point(const Terms& terms, double* work, double s, double offset, doubl
     // The scale 2^-e (frame_exponent).
     const int e = frame_exponent(terms, s, y);
     TailLaw law = frame_law(terms, work, sign, e, s, y, y_low, Integrand::distribution);
+    if (law.wmax == 0.0 && law.wmin == 0.0 && law.s == 0.0) {
+        return beyond_frame(saddle_side, log_form, reltol, abstol);
+    }
     double curvature, curvature_at_0;
     Vertex vertex = saddle_point(law, curvature, curvature_at_0);
     const double pole_width = off_pole(law, curvature_at_0);
@@ -303,8 +339,11 @@ void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* s
             }
             continue;
         }
-        const Answer a = at_point(terms, work, *s, *offset, x[n], upper, log_form, *reltol,
-                                  *abstol, wide);
+        Answer a = at_point(terms, work, *s, *offset, x[n], upper, log_form, *reltol, *abstol,
+                            wide);
+        if (a.p != a.p || a.err != a.err) {
+            a = unknown(log_form);
+        }
         p[n] = a.p;
         if (err != nullptr) {
             err[n] = a.err;

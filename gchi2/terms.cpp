@@ -67,9 +67,18 @@ double next_double(double x, double direction)
     return double_of(away ? bits + 1 : bits - 1);
 }
 
+int scale_exponent(const Terms& terms, double s)
+{
+    const int normal = s > 0.0 ? exponent_of(s) : 0;
+    if (terms.m == 0) {
+        return normal;
+    }
+    return s > 0.0 && normal > terms.weight_exponent ? normal : terms.weight_exponent;
+}
+
 int frame_exponent(const Terms& terms, double s, double y)
 {
-    return frame_exponent(terms.m > 0 ? terms.weight_exponent : exponent_of(s), y);
+    return frame_exponent(scale_exponent(terms, s), y);
 }
 
 TailLaw frame_law(const Terms& terms, double* work, double sign, int e, double s, double y,

@@ -33,8 +33,11 @@ Terms keep_terms(double* work, const double* w, const std::int32_t* m, const dou
 // The next double after the finite x towards +Inf (direction > 0) or -Inf (direction < 0).
 double next_double(double x, double direction);
 
-// The exponent e by which a point y of the law (0 when not known) is scaled, 2^-e, as
-// GCHI2CDF scales it (law.h).
+// The binary exponent of the law's largest scale, the largest |w_j| or s (0 for neither), and
+// the exponent e by which a point y of the law (0 when not known) is scaled, 2^-e, as
+// GCHI2CDF scales it (law.h): from that largest scale, so that neither a weight nor s
+// leaves the range (a normal term 2^600 times the weights made K'' overflow).
+int scale_exponent(const Terms& terms, double s);
 int frame_exponent(const Terms& terms, double s, double y);
 
 // Whose integrand a tail law is for: the distribution function's has a pole at 0, the

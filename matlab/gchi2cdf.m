@@ -45,6 +45,10 @@ function varargout = gchi2cdf(varargin)
 %   tolerance cannot be met in double precision, ERR says how far it was
 %   met; it never claims more than was reached. Without ERR, a tolerance
 %   missed anywhere draws the warning gchi2cdf:accuracy, once per call.
+%   A law whose scales lie too far apart for double precision at once
+%   (weights, S and X - M hundreds of decades apart, as 1e300 and 1e-300)
+%   gives P = 0.5 with ERR = 0.5 (log P = log 0.5 with ERR = Inf), the
+%   tolerance unmet: P is never NaN but for a NaN X.
 %
 %   Inputs (full real double arrays):
 %     X       The points: an array of any size. NaN gives NaN; -Inf and Inf

@@ -10,8 +10,8 @@
 //     called directly gives for the law and options the inputs describe (defaults for what
 //     is left out or given as [], a scalar k or lambda for every term); no other slot
 //     filled; the warning gchi2cdf:accuracy once exactly when GCHI2CDF says a tolerance is
-//     unmet and err is not asked for, and no warning otherwise; p is in [0, 1] or NaN (at
-//     most 0 or NaN with 'log') and err is at least 0 or NaN;
+//     unmet and err is not asked for, and no warning otherwise; p is in [0, 1] (at most 0
+//     with 'log') and err is at least 0, both NaN exactly where x is NaN;
 //   - a gchi2cdf: error: its identifier is one the inputs call for (or gchi2cdf:outOfMemory
 //     exactly when GCHI2CDF called directly says so), its message is a text that leaves the
 //     function's name to the host (it does not begin with "gchi2cdf"), and no output
@@ -381,10 +381,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool logarithm = (reading.options & GCHI2_LOG) != 0;
             for (std::size_t i = 0; i < want.p.size(); ++i) {
                 const double p = want.p[i];
-                CHECK(p != p || (logarithm ? p <= 0.0 : p >= 0.0 && p <= 1.0),
-                      "p(%zu) = %.17g", i + 1, p);
-                CHECK(nlhs < 2 || want.err[i] != want.err[i] || want.err[i] >= 0.0,
-                      "err(%zu) = %.17g", i + 1, want.err[i]);
+                const bool nan_x = reading.x[i] != reading.x[i];
+                CHECK(nan_x ? p != p : (logarithm ? p <= 0.0 : p >= 0.0 && p <= 1.0),
+                      "p(%zu) = %.17g at x = %.17g", i + 1, p, reading.x[i]);
+                CHECK(nan_x ? want.err[i] != want.err[i] : want.err[i] >= 0.0,
+                      "err(%zu) = %.17g at x = %.17g", i + 1, want.err[i], reading.x[i]);
             }
         } else {
             const mexsError& error = call.error();

@@ -1,7 +1,8 @@
 // GCHI2CDF at its edges: NaN and infinite points, the degenerate laws (one-sign weights on
 // the far side of the offset among them), the dropped zero weights, several points in one
-// call, answers always in [0, 1], points far beyond the weights, an integrand too slow to
-// end, and a tolerance the arithmetic cannot meet. The edges with values known in closed form (near the median,
+// call, answers always in [0, 1], points far beyond the weights, a normal term far above them,
+// laws beyond one frame, an integrand too slow to end, and a tolerance the arithmetic cannot
+// meet. The edges with values known in closed form (near the median,
 // branch points an ulp apart, k < 2 near the offset, few degrees of freedom in all, s alone,
 // 10^5 terms) are in edge_laws.txt, checked by references_test.cpp.
 #include <gtest/gtest.h>
@@ -131,17 +132,60 @@ TEST(EdgeCases, AnswersStayInTheUnitInterval)
 }
 
 // Points 10^323 times the weights away, where c y overflows at the saddle point and the far
-// tail is exp(-10^323): the ends, from Chernoff's bound, not NaN.
+// tail is exp(-10^323): the ends, from Chernoff's bound, not NaN; and 10^600 times away,
+// where the weights fall below the smallest double in the frame that keeps y in range.
 TEST(EdgeCases, PointsFarBeyondTheWeightsAreTheEnds)
 {
-    for (const Law& law : {Law{{3.1e-322}, {1}, {0}}, Law{{-1e-310, 1e-315}, {1}, {0}}}) {
-        const gchi2_test::Answer lower = cdf(law, 30.0, 0);
-        const gchi2_test::Answer upper = cdf(law, 30.0, GCHI2_UPPER);
-        EXPECT_EQ(lower.p, 1.0);
-        EXPECT_LE(lower.err, 0x1p-52);
-        EXPECT_EQ(upper.p, 0.0);
-        EXPECT_LE(upper.err, 0x1p-1072);
-        EXPECT_EQ(cdf(law, 30.0, GCHI2_LOG).p, 0.0);
+    struct Row {
+        Law law;
+        double x;
+    };
+    for (const Row& row : {Row{{{3.1e-322}, {1}, {0}}, 30.0},
+                           Row{{{-1e-310, 1e-315}, {1}, {0}}, 30.0},
+                           Row{{{1e-300}, {1}, {0}}, 1e300},
+                           Row{{{1e-300, -2e-300}, {3}, {1}}, 1e300}}) {
+        const gchi2_test::Answer lower = cdf(row.law, row.x, 0);
+        const gchi2_test::Answer upper = cdf(row.law, row.x, GCHI2_UPPER);
+        EXPECT_EQ(lower.p, 1.0) << row.x;
+        EXPECT_LE(lower.err, 0x1p-52) << row.x;
+        EXPECT_EQ(upper.p, 0.0) << row.x;
+        EXPECT_LE(upper.err, 0x1p-1072) << row.x;
+        EXPECT_EQ(cdf(row.law, row.x, GCHI2_LOG).p, 0.0) << row.x;
+    }
+}
+
+// A normal term 10^300 times the weight: the frame follows s, so that K'' stays in range,
+// and P(Q <= 1) is 1/2 to within 10^-300.
+TEST(EdgeCases, ANormalTermFarAboveTheWeightsIsFramed)
+{
+    const Law law{{1}, {1}, {0}, 1e300};
+    for (const std::int32_t options : {0, GCHI2_UPPER}) {
+        const gchi2_test::Answer a = cdf(law, 1.0, options);
+        EXPECT_EQ(a.status, GCHI2_OK);
+        EXPECT_LE(std::fabs(a.p - 0.5), a.err);
+        EXPECT_LE(a.err, 1e-13);
+    }
+}
+
+// Laws whose scales lie too far apart for one frame (weights 10^600 apart with the point at
+// the small one): the answer is what is known without the rule, p = 1/2 within 1/2 (log p
+// within +Inf), the tolerance unmet; never NaN. P lies in [0, 1e-290] for these.
+TEST(EdgeCases, LawsBeyondOneFrameAreReportedUnmet)
+{
+    struct Row {
+        Law law;
+        double x;
+    };
+    for (const Row& row : {Row{{{1e300, 1e-300}, {1}, {0}}, 1e-300},
+                           Row{{{-1e300, 1e-300}, {1}, {0}}, -1e-310}}) {
+        const gchi2_test::Answer a = cdf(row.law, row.x, 0);
+        EXPECT_EQ(a.status, GCHI2_TOLERANCE_UNMET);
+        EXPECT_GE(a.err, std::fabs(a.p - 0.0));
+        EXPECT_GE(a.err, std::fabs(a.p - 1e-290));
+        const gchi2_test::Answer l = cdf(row.law, row.x, GCHI2_LOG);
+        EXPECT_EQ(l.status, GCHI2_TOLERANCE_UNMET);
+        EXPECT_LE(l.p, 0.0);
+        EXPECT_EQ(l.err, inf);
     }
 }
 

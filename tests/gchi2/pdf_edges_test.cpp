@@ -1,6 +1,6 @@
 // GCHI2PDF at its edges: the infinite density at the end of a law of fewer than two degrees of
-// freedom, the limit there with two, zero outside the support, NaN for a point mass and a NaN
-// x, the ends at -Inf and +Inf, 'upper' ignored, zero weights dropped, several points in one
+// freedom, the limit there with two, zero outside the support, below the range far beyond the
+// weights, NaN for a point mass and a NaN x, the ends at -Inf and +Inf, 'upper' ignored, zero weights dropped, several points in one
 // call, and a law and its mirror image giving the same bits.
 #include <gtest/gtest.h>
 
@@ -92,6 +92,21 @@ TEST(PdfEdges, ZeroOutsideTheSupport)
         EXPECT_EQ(pdf(positive, x, GCHI2_LOG).value, -inf);
         EXPECT_EQ(pdf(negative, -6.0 - x, 0).value, 0.0);
     }
+}
+
+// Points far beyond the weights, where the density is below the smallest double: 10^600
+// times the weight away (the weight below the smallest double in the frame), 0 within
+// 2^-1073; and 10^300 times, where log f = -5e299 and the bound of f, from that of log f,
+// is not NaN (0 times an overflowed exponential).
+TEST(PdfEdges, BelowTheRangeFarBeyondTheWeights)
+{
+    const gchi2_routines::Answer far = pdf(law({1e-300}, {1}, {0}), 1e300, 0);
+    EXPECT_EQ(far.value, 0.0);
+    EXPECT_LE(far.err, 0x1p-1072);
+    const gchi2_routines::Answer a = pdf(law({1}, {1}, {0}), 1e300, 0);
+    EXPECT_EQ(a.value, 0.0);
+    EXPECT_GE(a.err, 0.0);
+    EXPECT_LT(pdf(law({1}, {1}, {0}), 1e300, GCHI2_LOG).value, -1e299);
 }
 
 TEST(PdfEdges, NoDensityForAPointMassNorAtNaN)
