@@ -34,7 +34,11 @@ extern "C" void CPUHASAVX2(std::int32_t* yes)
 }
 
 #elif defined(__GLIBC__) && defined(__has_include) && __has_include(<sys/platform/x86.h>)
+// The header is written for C: its inline functions return _Bool, which g++ takes in C++ as
+// an extension and clang does not; bool is what C++ calls it.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 
 extern "C" void CPUHASAVX2(std::int32_t* yes)
 {
