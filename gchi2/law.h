@@ -71,9 +71,9 @@ int exponent_of(double v);
 double power_of_two(int n);
 
 // The exponent e of the scale 2^-e of a point y (0 when not known) for a law whose largest
-// weight (or s, without weights) has the binary exponent top: that weight near 1, unless y
-// is more than 2^200 away from it, when both share the distance, so that c ~ 1/y and the
-// weights stay in range:
+// scale (the largest of the |w_j| and s) has the binary exponent top: that scale near 1,
+// unless y is more than 2^200 away from it, when both share the distance, so that c ~ 1/y
+// and the weights stay in range:
 //   - y beyond the weights: y takes at most 2^450 of the distance, so that the distance from
 //     the vertex to R, about 1/y, stays above 2^-450 and K'' ~ 1/distance^2 in range (the
 //     weights then below 2^-574 only where log P < -2^1023);
