@@ -148,31 +148,29 @@ static inline PointCoefficients point_coefficients(const TailLaw& law, const Hyp
                              0.5 * (law.s * mu) * (law.s * mu)};
 }
 
-void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
-                   std::int32_t wide, double& re, double& im, double& bound)
+// What the terms need of the node at phi (node_exponent's bound states the weights).
+static inline NodeWeights node_weights(const TailLaw& law, double phi_re, double phi_im)
 {
     const double n = static_cast<double>((law.m + strands - 1) / strands);
-    const double displacement =
-        1.42 * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
     NodeWeights node;
     node.phi_re = phi_re;
     node.phi_im = phi_im;
+    node.displacement = 1.42 * (7.3 * eps * std::fabs(phi_re) + 4.4 * eps * std::fabs(phi_im));
     node.size_weight = ((n + 4.0) * (n + 4.0) + 45.0) * eps * eps;
-    node.slope_weight = (n + 26.0) * eps * displacement;
+    node.slope_weight = (n + 26.0) * eps * node.displacement;
     node.constants = &term_constants;
-    const std::int64_t used = law.m < strands ? law.m : strands;
-    StrandSums sums;
-    clear_strands(sums, used);
-    if (law.m == 1) {
-        single_term(law, node, 0, 0, sums);  // rest_terms's one term
-    } else if (law.m < strands) {
-        rest_terms(law, node, sums);  // no whole block: the same on both paths
-    } else if (wide != 0) {
-        strand_sums_avx2(law, node, sums);
-    } else {
-        strand_sums_sse2(law, node, sums);
-    }
+    return node;
+}
 
+// D from the terms' strands (min(m, 4) of them used): the strands combined, the normal term
+// and the point added, and the bound.
+static void exponent_from_strands(const TailLaw& law, const Hyperbola& contour,
+                                  const NodeWeights& node, const StrandSums& sums,
+                                  double& re, double& im, double& bound)
+{
+    const std::int64_t used = law.m < strands ? law.m : strands;
+    const double phi_re = node.phi_re, phi_im = node.phi_im;
+    const double displacement = node.displacement;
     double re_sum = sums.re[0], re_error = sums.re_error[0];
     double im_sum = sums.im[0], im_error = sums.im_error[0];
     double slope_re = sums.slope_re[0], slope_im = sums.slope_im[0];
@@ -234,6 +232,71 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     bound = 1.01 * (rounding + eps * (std::fabs(re) + std::fabs(im)));
 }
 
+void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
+                   std::int32_t wide, double& re, double& im, double& bound)
+{
+    const NodeWeights node = node_weights(law, phi_re, phi_im);
+    const std::int64_t used = law.m < strands ? law.m : strands;
+    StrandSums sums;
+    clear_strands(sums, used);
+    if (law.m == 1) {
+        single_term(law, node, 0, 0, sums);  // rest_terms's one term
+    } else if (law.m < strands) {
+        rest_terms(law, node, sums);  // no whole block: the same on both paths
+    } else if (wide != 0) {
+        strand_sums_avx2(law, node, sums);
+    } else {
+        strand_sums_sse2(law, node, sums);
+    }
+    exponent_from_strands(law, contour, node, sums, re, im, bound);
+}
+
+void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* phi_re,
+                    const double* phi_im, int count, std::int32_t wide, double* re, double* im,
+                    double* bound)
+{
+    if (law.m == 0 || law.m >= strands) {
+        for (int l = 0; l < count; ++l) {
+            node_exponent(law, contour, phi_re[l], phi_im[l], wide, re[l], im[l], bound[l]);
+        }
+        return;
+    }
+    // The nodes side by side, four at a time (the lanes past count at the last node).
+    NodeWeights node[strands];
+    NodeLanes lanes;
+    for (int l = 0; l < strands; ++l) {
+        const int from = l < count ? l : count - 1;
+        node[l] = node_weights(law, phi_re[from], phi_im[from]);
+        lanes.phi_re[l] = node[l].phi_re;
+        lanes.phi_im[l] = node[l].phi_im;
+        lanes.size_weight[l] = node[l].size_weight;
+        lanes.slope_weight[l] = node[l].slope_weight;
+    }
+    lanes.constants = &term_constants;
+    StrandSums by_strand[strands - 1];
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        clear_strands(by_strand[j], strands);
+    }
+    if (wide != 0) {
+        terms_at_nodes_avx2(law, lanes, by_strand);
+    } else {
+        terms_at_nodes_sse2(law, lanes, by_strand);
+    }
+    for (int l = 0; l < count; ++l) {
+        StrandSums sums;
+        for (std::int64_t j = 0; j < law.m; ++j) {
+            sums.re[j] = by_strand[j].re[l];
+            sums.re_error[j] = by_strand[j].re_error[l];
+            sums.im[j] = by_strand[j].im[l];
+            sums.im_error[j] = by_strand[j].im_error[l];
+            sums.slope_re[j] = by_strand[j].slope_re[l];
+            sums.slope_im[j] = by_strand[j].slope_im[l];
+            sums.rounding[j] = by_strand[j].rounding[l];
+        }
+        exponent_from_strands(law, contour, node[l], sums, re[l], im[l], bound[l]);
+    }
+}
+
 // Re D alone, for the nodes of the strip's lines, which need |F| and no bound (their sums are
 // an estimate, hyperbola.cpp): node_exponent's operations on the real parts, in its order, so
 // the same bits as its re; no arctangent, slope or rounding bound.
@@ -245,6 +308,7 @@ double node_exponent_real(const TailLaw& law, const Hyperbola& contour, double p
     node.phi_im = phi_im;
     node.size_weight = 0.0;
     node.slope_weight = 0.0;
+    node.displacement = 0.0;
     node.constants = &term_constants;
     const std::int64_t used = law.m < strands ? law.m : strands;
     StrandSums sums;  // only its re and re_error are written and read, as in clear_strands

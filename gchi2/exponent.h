@@ -41,11 +41,23 @@ struct TermConstants {
 };
 
 // What the lanes need of one node: phi, the weights of the terms' sizes |re| + |im| and of
-// their slopes' sizes in the bound, and the constants.
+// their slopes' sizes in the bound, and the constants; displacement is the node's own
+// rounding (node_exponent), for the bound after the terms.
 struct NodeWeights {
     double phi_re, phi_im;
     double size_weight;
     double slope_weight;
+    double displacement;
+    const TermConstants* constants;
+};
+
+// The nodes side by side: one node a lane, each with what NodeWeights holds of it. For laws
+// of fewer than four terms, whose terms would leave most of a vector empty: each term goes
+// through the lanes at four nodes at once, the lanes' operations those of the term at one
+// node (single_term, rest_terms), so that every node's strands have the same bits.
+struct NodeLanes {
+    double phi_re[strands], phi_im[strands];
+    double size_weight[strands], slope_weight[strands];
     const TermConstants* constants;
 };
 
@@ -66,6 +78,12 @@ void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                  StrandSums& sums);
 void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+
+// Each term j < law.m < 4 at the four nodes of nodes: strand j of node l at index l of
+// by_strand[j]'s arrays (zero before), as the strands of node_exponent's sums for that node
+// alone: SSE2 two nodes a vector, AVX2 four (only where CPUHASAVX2 says so).
+void terms_at_nodes_sse2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
+void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
 void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                       StrandSums& sums);
 

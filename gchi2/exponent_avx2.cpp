@@ -87,6 +87,12 @@ QFCDF_AVX2 void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& nod
     rest_real_terms(law, node, sums);
 }
 
+QFCDF_AVX2 void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes,
+                                    StrandSums* by_strand)
+{
+    terms_at_node_lanes(law, nodes, by_strand, 0);
+}
+
 }  // namespace gchi2
 }  // namespace qfcdf
 
@@ -103,6 +109,11 @@ void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& s
 void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     strand_real_sums_sse2(law, node, sums);
+}
+
+void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand)
+{
+    terms_at_nodes_sse2(law, nodes, by_strand);
 }
 
 }  // namespace gchi2

@@ -12,6 +12,21 @@
 // The operations of a lane below are therefore the same at every width, and so are its bits.
 // The mathematics and the rounding of each line are stated above node_exponent (exponent.cpp).
 
+// The node's values as vectors, read from memory at each use: the same node in every lane
+// (NodeWeights, the terms side by side) or one node a lane (NodeLanes, the nodes side by
+// side).
+QFCDF_LANES inline V phi_re_of(const NodeWeights& node) { return broadcast(node.phi_re); }
+QFCDF_LANES inline V phi_im_of(const NodeWeights& node) { return broadcast(node.phi_im); }
+QFCDF_LANES inline V size_weight_of(const NodeWeights& node) { return broadcast(node.size_weight); }
+QFCDF_LANES inline V slope_weight_of(const NodeWeights& node)
+{
+    return broadcast(node.slope_weight);
+}
+QFCDF_LANES inline V phi_re_of(const NodeLanes& nodes) { return load(nodes.phi_re); }
+QFCDF_LANES inline V phi_im_of(const NodeLanes& nodes) { return load(nodes.phi_im); }
+QFCDF_LANES inline V size_weight_of(const NodeLanes& nodes) { return load(nodes.size_weight); }
+QFCDF_LANES inline V slope_weight_of(const NodeLanes& nodes) { return load(nodes.slope_weight); }
+
 // Knuth's 2Sum (doubledouble.h) into the lanes' compensated sums at sum and error.
 QFCDF_LANES inline void accumulate(double* sum, double* error, V term)
 {
@@ -85,13 +100,14 @@ struct RealPart {
     V ur, ui, a, b, ur_minus_2, near_one, inverse_q, log_q, re_term;
 };
 
-QFCDF_LANES inline RealPart real_part(V u, V v, V half_k, V log_square, const NodeWeights& node)
+template <typename Node>
+QFCDF_LANES inline RealPart real_part(V u, V v, V half_k, V log_square, const Node& node)
 {
     const TermConstants& k = *node.constants;
     const V one = load(k.one);
     RealPart p;
-    p.ur = u * broadcast(node.phi_re);
-    p.ui = u * broadcast(node.phi_im);
+    p.ur = u * phi_re_of(node);
+    p.ui = u * phi_im_of(node);
     p.a = one - p.ur;
     p.b = -p.ui;
     p.ur_minus_2 = p.ur - load(k.two);
@@ -119,8 +135,9 @@ QFCDF_LANES inline void add_real_terms(V u, V v, V half_k, V log_square, const N
 // sums, the node's values and the constants are read from memory and the sums written back
 // at each call, so that the loop keeps no vector in a register from one call to the next
 // (lanes_avx2.h): the compiler cannot take the constants for invariants.
-QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
-                                  const NodeWeights& node, StrandSums& sums, int first)
+template <typename Node>
+QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square, const Node& node,
+                                  StrandSums& sums, int first)
 {
     const TermConstants& k = *node.constants;
     const RealPart p = real_part(u, v, half_k, log_square, node);
@@ -155,9 +172,24 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square,
     const V log_part = load(k.log) * magnitude(log_q) + load(k.arg) * magnitude(arg) +
                        formation + dw * A;
     const V ratio_part = dw * inverse_q + load(k.ratio) * (W * A);
-    const V sizes = broadcast(node.size_weight) * (magnitude(re_term) + magnitude(im_term));
+    const V sizes = size_weight_of(node) * (magnitude(re_term) + magnitude(im_term));
     add_to(sums.rounding + first, ((half_k * log_part + av * ratio_part) + sizes) +
-                                      broadcast(node.slope_weight) * slope_size);
+                                      slope_weight_of(node) * slope_size);
+}
+
+// Each term j < law.m < 4 at the nodes' lanes (terms_at_nodes_sse2, terms_at_nodes_avx2): the
+// operations of single_term's one lane, u_j, v_j and k_j/2 the same in every lane, phi and
+// the weights each lane's node's; strand j of node first + l into by_strand[j] at first + l.
+QFCDF_LANES inline void terms_at_node_lanes(const TailLaw& law, const NodeLanes& nodes,
+                                            StrandSums* by_strand, int first)
+{
+    for (std::int64_t j = 0; j < law.m; ++j) {
+        const V u = broadcast(law.u[j]);
+        V ratio, square;
+        term_arguments(u, phi_re_of(nodes), phi_im_of(nodes), ratio, square);
+        add_terms(u, broadcast(law.v[j]), broadcast(law.half_k[j]), arctangents_of(ratio),
+                  logarithms_of(square), nodes, by_strand[j], first);
+    }
 }
 
 // The whole blocks of four of strand_sums_sse2 or strand_sums_avx2 (exponent.h): the first

@@ -88,6 +88,20 @@ void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
     }
 }
 
+// Nodes 0 and 1, then 2 and 3 (their values moved to the front of a copy).
+void terms_at_nodes_sse2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand)
+{
+    terms_at_node_lanes(law, nodes, by_strand, 0);
+    NodeLanes upper = nodes;
+    for (int l = 0; l < 2; ++l) {
+        upper.phi_re[l] = nodes.phi_re[l + 2];
+        upper.phi_im[l] = nodes.phi_im[l + 2];
+        upper.size_weight[l] = nodes.size_weight[l + 2];
+        upper.slope_weight[l] = nodes.slope_weight[l + 2];
+    }
+    terms_at_node_lanes(law, upper, by_strand, 2);
+}
+
 void strand_real_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     whole_real_blocks(law, node, sums);

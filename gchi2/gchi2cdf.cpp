@@ -322,10 +322,10 @@ void qfcdf::gchi2::distribution_function(double* p, double* err, std::int32_t* s
     // The kept terms, those of equal weight gathered (terms.h).
     const Terms terms = keep_terms(work, w, m, k, kcount, lambda, lambdacount);
 
-    // The AVX2 lanes of the terms where the CPU has them (a whole block of four at least),
-    // asked once per call. Both paths give the same bits.
+    // The AVX2 lanes where the CPU has them (of the terms, or of the nodes for fewer than
+    // four terms), asked once per call. Both paths give the same bits.
     std::int32_t wide = 0;
-    if (terms.m >= 4) {
+    if (terms.m > 0) {
         CPUHASAVX2(&wide);
     }
     const bool upper = (*options & GCHI2_UPPER) != 0;

@@ -41,17 +41,11 @@ struct Node {
     double rounding;
 };
 
-Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std::int32_t wide)
+// The node from its point and its exponent.
+Node node_from(const ContourPoint& point, double q, double re, double im, double bound)
 {
-    double e_minus_1, e;
-    EXPONENTIALMINUS1(&e_minus_1, &e, &u);
-    const ContourPoint point =
-        contour_point(e_minus_1, e, contour.direction * contour.sin_alpha, contour.cos_alpha);
     const double phi_re = point.phi_re, phi_im = point.phi_im;
     const double dphi_re = point.dphi_re, dphi_im = point.dphi_im;
-
-    double re, im, bound;
-    node_exponent(law, contour, phi_re, phi_im, wide, re, im, bound);
     double size;
     EXPONENTIAL(&size, &re);
     double sine, cosine;
@@ -73,6 +67,34 @@ Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std:
     n.size = size * (std::fabs(g_re) + std::fabs(g_im));
     n.rounding = 1.01 * bound + 1.014 * eps + eps +
                  1.42 * (4.4 * eps + den_error) + 6.0 * eps + 2.5 * eps;
+    return n;
+}
+
+// The nodes at u[0 .. count - 1], count <= 4, each the bits node() gives it alone: their
+// exponents side by side (node_exponents, for laws of fewer than four terms).
+void nodes_at(const TailLaw& law, const Hyperbola& contour, double q, const double* u,
+              int count, std::int32_t wide, Node* nodes)
+{
+    ContourPoint points[4];
+    double phi_re[4] = {}, phi_im[4] = {}, re[4], im[4], bound[4];
+    for (int l = 0; l < count; ++l) {
+        double e_minus_1, e;
+        EXPONENTIALMINUS1(&e_minus_1, &e, &u[l]);
+        points[l] = contour_point(e_minus_1, e, contour.direction * contour.sin_alpha,
+                                  contour.cos_alpha);
+        phi_re[l] = points[l].phi_re;
+        phi_im[l] = points[l].phi_im;
+    }
+    node_exponents(law, contour, phi_re, phi_im, count, wide, re, im, bound);
+    for (int l = 0; l < count; ++l) {
+        nodes[l] = node_from(points[l], q, re[l], im[l], bound[l]);
+    }
+}
+
+Node node(const TailLaw& law, const Hyperbola& contour, double q, double u, std::int32_t wide)
+{
+    Node n;
+    nodes_at(law, contour, q, &u, 1, wide, &n);
     return n;
 }
 
@@ -179,12 +201,28 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     std::int64_t last = 0;
     double last_size = first.size, size_before = first.size;
     int small = 0;
+    // The nodes four at a time (nodes_at), those after the end unused.
+    Node batch[4];
+    int filled = 0, taken = 0;
     for (std::int64_t n = 1; n <= most; ++n) {
         const double u = static_cast<double>(n) * h;
         if (u > 300.0) {
             break;  // |u_j phi| below 2^500, so that the squares of node_exponent stay finite
         }
-        const Node f = node(law, contour, q, u, wide);
+        if (taken == filled) {
+            double points[4];
+            filled = 0;
+            for (std::int64_t i = n; filled < 4 && i <= most; ++i) {
+                const double next = static_cast<double>(i) * h;
+                if (next > 300.0) {
+                    break;
+                }
+                points[filled++] = next;
+            }
+            nodes_at(law, contour, q, points, filled, wide, batch);
+            taken = 0;
+        }
+        const Node f = batch[taken++];
         sums.add(f, 1.0);
         size_before = last_size;
         last = n;
@@ -227,8 +265,19 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
                 break;  // the rule as it stands, its error as it is
             }
             step = 0.5 * step;
-            for (double u = step; u <= end; u = u + 2.0 * step) {
-                sums.add(node(law, contour, q, u, wide), 1.0);
+            double u = step;
+            while (u <= end) {
+                double points[4];
+                int count = 0;
+                while (count < 4 && u <= end) {
+                    points[count++] = u;
+                    u = u + 2.0 * step;
+                }
+                Node batch_nodes[4];
+                nodes_at(law, contour, q, points, count, wide, batch_nodes);
+                for (int i = 0; i < count; ++i) {
+                    sums.add(batch_nodes[i], 1.0);
+                }
             }
             previous = rule;
             rule = step * (sums.hi + sums.lo);

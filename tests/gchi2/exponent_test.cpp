@@ -1,7 +1,8 @@
 // node_exponent (gchi2/exponent.cpp) at nodes of hyperbolas of random laws: its D against D
 // in MPFR from the same inputs (u_j, v_j, k_j/2, phi, the normal term and the point, taken as
 // exact), with |re - Re D| + |im - Im D| <= bound; and the SSE2 and AVX2 paths (the latter
-// where the CPU has it) give the same bits, as does node_exponent_real for re. The laws' sizes cover every rest of the blocks of
+// where the CPU has it) give the same bits, as does node_exponent_real for re, and so do the
+// nodes side by side (node_exponents). The laws' sizes cover every rest of the blocks of
 // four (m mod 4 = 0 ... 3), from one term to a thousand; the nodes reach from the vertex (every
 // factor near 1) to far along the arms (factors whose real part is negative).
 #include <gtest/gtest.h>
@@ -199,6 +200,46 @@ TEST(Exponent, WithinBoundOfMpfrAndSameBitsOnBothPaths)
     EXPECT_EQ(checked, 12 * 4 * 6);
     if (has_avx2 == 0) {
         GTEST_SKIP() << "no AVX2 here: the bound checked on the SSE2 path alone";
+    }
+}
+
+// node_exponents, the nodes side by side for laws of fewer than four terms (one by one for
+// more), gives each node the bits node_exponent gives it alone, on both paths, in batches of
+// four and of fewer (the lanes past the batch idle).
+TEST(Exponent, NodesSideBySideAreTheNodesOneByOne)
+{
+    std::int32_t has_avx2 = 0;
+    CPUHASAVX2(&has_avx2);
+    std::mt19937_64 random(20261225);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const int m : {1, 2, 3, 5}) {
+        for (int trial = 0; trial < 8; ++trial) {
+            Law law = random_law(random, m, trial % 2 == 0 ? 0.0 : 0.7);
+            const double alpha = 0.2 + 1.2 * unit(random);
+            double phi_re[7], phi_im[7];
+            for (int n = 0; n < 7; ++n) {
+                const double t = 0.8 * n * unit(random) + (n == 0 ? 0.0 : 0.01);
+                phi_re[n] = std::sin(alpha) * (std::cosh(t) - 1.0);
+                phi_im[n] = std::cos(alpha) * std::sinh(t);
+            }
+            for (std::int32_t wide = 0; wide <= has_avx2; ++wide) {
+                for (const int first : {0, 4}) {
+                    const int count = first == 0 ? 4 : 3;
+                    double re[4], im[4], bound[4];
+                    qfcdf::gchi2::node_exponents(law.tail, law.contour, phi_re + first,
+                                                 phi_im + first, count, wide, re, im, bound);
+                    for (int l = 0; l < count; ++l) {
+                        double one_re, one_im, one_bound;
+                        node_exponent(law.tail, law.contour, phi_re[first + l],
+                                      phi_im[first + l], wide, one_re, one_im, one_bound);
+                        const int n = first + l;
+                        EXPECT_EQ(bits(re[l]), bits(one_re)) << "m = " << m << ", node " << n;
+                        EXPECT_EQ(bits(im[l]), bits(one_im)) << "m = " << m << ", node " << n;
+                        EXPECT_EQ(bits(bound[l]), bits(one_bound)) << "m = " << m << ", node " << n;
+                    }
+                }
+            }
+        }
     }
 }
 
