@@ -255,15 +255,19 @@ void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* 
                     const double* phi_im, int count, std::int32_t wide, double* re, double* im,
                     double* bound)
 {
-    if (law.m == 0 || law.m >= strands) {
+    const std::int64_t rest = law.m % strands;
+    if (rest == 0) {
         for (int l = 0; l < count; ++l) {
             node_exponent(law, contour, phi_re[l], phi_im[l], wide, re[l], im[l], bound[l]);
         }
         return;
     }
-    // The nodes side by side, four at a time (the lanes past count at the last node).
+    // The whole blocks node by node, then the rest side by side, four nodes at a time (the
+    // lanes past count at the last node, their results unused).
+    const std::int64_t used = law.m < strands ? law.m : strands;
     NodeWeights node[strands];
     NodeLanes lanes;
+    StrandSums sums[strands];
     for (int l = 0; l < strands; ++l) {
         const int from = l < count ? l : count - 1;
         node[l] = node_weights(law, phi_re[from], phi_im[from]);
@@ -271,11 +275,28 @@ void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* 
         lanes.phi_im[l] = node[l].phi_im;
         lanes.size_weight[l] = node[l].size_weight;
         lanes.slope_weight[l] = node[l].slope_weight;
+        clear_strands(sums[l], used);
+        if (law.m >= strands && l < count) {
+            if (wide != 0) {
+                whole_block_sums_avx2(law, node[l], sums[l]);
+            } else {
+                whole_block_sums_sse2(law, node[l], sums[l]);
+            }
+        }
     }
     lanes.constants = &term_constants;
     StrandSums by_strand[strands - 1];
-    for (std::int64_t j = 0; j < law.m; ++j) {
-        clear_strands(by_strand[j], strands);
+    for (std::int64_t r = 0; r < rest; ++r) {
+        for (int l = 0; l < strands; ++l) {
+            const StrandSums& from = sums[l < count ? l : count - 1];
+            by_strand[r].re[l] = from.re[r];
+            by_strand[r].re_error[l] = from.re_error[r];
+            by_strand[r].im[l] = from.im[r];
+            by_strand[r].im_error[l] = from.im_error[r];
+            by_strand[r].slope_re[l] = from.slope_re[r];
+            by_strand[r].slope_im[l] = from.slope_im[r];
+            by_strand[r].rounding[l] = from.rounding[r];
+        }
     }
     if (wide != 0) {
         terms_at_nodes_avx2(law, lanes, by_strand);
@@ -283,17 +304,16 @@ void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* 
         terms_at_nodes_sse2(law, lanes, by_strand);
     }
     for (int l = 0; l < count; ++l) {
-        StrandSums sums;
-        for (std::int64_t j = 0; j < law.m; ++j) {
-            sums.re[j] = by_strand[j].re[l];
-            sums.re_error[j] = by_strand[j].re_error[l];
-            sums.im[j] = by_strand[j].im[l];
-            sums.im_error[j] = by_strand[j].im_error[l];
-            sums.slope_re[j] = by_strand[j].slope_re[l];
-            sums.slope_im[j] = by_strand[j].slope_im[l];
-            sums.rounding[j] = by_strand[j].rounding[l];
+        for (std::int64_t r = 0; r < rest; ++r) {
+            sums[l].re[r] = by_strand[r].re[l];
+            sums[l].re_error[r] = by_strand[r].re_error[l];
+            sums[l].im[r] = by_strand[r].im[l];
+            sums[l].im_error[r] = by_strand[r].im_error[l];
+            sums[l].slope_re[r] = by_strand[r].slope_re[l];
+            sums[l].slope_im[r] = by_strand[r].slope_im[l];
+            sums[l].rounding[r] = by_strand[r].rounding[l];
         }
-        exponent_from_strands(law, contour, node[l], sums, re[l], im[l], bound[l]);
+        exponent_from_strands(law, contour, node[l], sums[l], re[l], im[l], bound[l]);
     }
 }
 

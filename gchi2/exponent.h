@@ -79,11 +79,17 @@ void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, in
                  StrandSums& sums);
 void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 
-// Each term j < law.m < 4 at the four nodes of nodes: strand j of node l at index l of
-// by_strand[j]'s arrays (zero before), as the strands of node_exponent's sums for that node
-// alone: SSE2 two nodes a vector, AVX2 four (only where CPUHASAVX2 says so).
+// The m mod 4 terms after the last whole block at the four nodes of nodes: term
+// 4 floor(m/4) + r added into strand r of node l, at index l of by_strand[r]'s arrays (each
+// holding that node's strand r from the whole blocks, or zero without them), as rest_terms
+// adds it for that node alone: SSE2 two nodes a vector, AVX2 four (only where CPUHASAVX2
+// says so).
 void terms_at_nodes_sse2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
 void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
+
+// The whole blocks of four alone (strand_sums_* without rest_terms).
+void whole_block_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
+void whole_block_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                       StrandSums& sums);
 

@@ -80,6 +80,12 @@ QFCDF_AVX2 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, St
     rest_terms(law, node, sums);
 }
 
+QFCDF_AVX2 void whole_block_sums_avx2(const TailLaw& law, const NodeWeights& node,
+                                      StrandSums& sums)
+{
+    whole_blocks(law, node, sums);
+}
+
 QFCDF_AVX2 void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node,
                                       StrandSums& sums)
 {
@@ -104,6 +110,11 @@ namespace gchi2 {
 void strand_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     strand_sums_sse2(law, node, sums);
+}
+
+void whole_block_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    whole_block_sums_sse2(law, node, sums);
 }
 
 void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)

@@ -177,18 +177,20 @@ QFCDF_LANES inline void add_terms(V u, V v, V half_k, V angle, V log_square, con
                                       slope_weight_of(node) * slope_size);
 }
 
-// Each term j < law.m < 4 at the nodes' lanes (terms_at_nodes_sse2, terms_at_nodes_avx2): the
-// operations of single_term's one lane, u_j, v_j and k_j/2 the same in every lane, phi and
-// the weights each lane's node's; strand j of node first + l into by_strand[j] at first + l.
+// The terms after the last whole block of four at the nodes' lanes (terms_at_nodes_sse2,
+// terms_at_nodes_avx2): each term j with the operations of single_term's one lane, u_j, v_j
+// and k_j/2 the same in every lane, phi and the weights each lane's node's; term whole + r
+// into strand r, node first + l at index first + l of by_strand[r]'s arrays.
 QFCDF_LANES inline void terms_at_node_lanes(const TailLaw& law, const NodeLanes& nodes,
                                             StrandSums* by_strand, int first)
 {
-    for (std::int64_t j = 0; j < law.m; ++j) {
+    const std::int64_t whole = law.m - law.m % strands;
+    for (std::int64_t j = whole; j < law.m; ++j) {
         const V u = broadcast(law.u[j]);
         V ratio, square;
         term_arguments(u, phi_re_of(nodes), phi_im_of(nodes), ratio, square);
         add_terms(u, broadcast(law.v[j]), broadcast(law.half_k[j]), arctangents_of(ratio),
-                  logarithms_of(square), nodes, by_strand[j], first);
+                  logarithms_of(square), nodes, by_strand[j - whole], first);
     }
 }
 

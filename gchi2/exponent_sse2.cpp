@@ -69,6 +69,11 @@ void strand_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& s
     rest_terms(law, node, sums);
 }
 
+void whole_block_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
+{
+    whole_blocks(law, node, sums);
+}
+
 // The rest's first two terms as a pair, into strands 0 and 1; the third or the only one
 // alone.
 void rest_terms(const TailLaw& law, const NodeWeights& node, StrandSums& sums)

@@ -184,9 +184,10 @@ inline double checked_strip_bound(const Hyperbola& contour, double& mass, double
 void prepare_terms(const TailLaw& law, const Hyperbola& contour);
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound);
-// node_exponent at count <= 4 nodes, the same bits node by node: for laws of one to three
-// terms the nodes go side by side through the lanes (four with AVX2, two with SSE2), the
-// terms being too few to fill them; otherwise one by one.
+// node_exponent at count <= 4 nodes, the same bits node by node: the m mod 4 terms after the
+// last whole block of four (every term of a law of one to three), too few to fill a vector
+// of terms, go through the lanes at the nodes side by side (four with AVX2, two with SSE2);
+// the whole blocks node by node.
 void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* phi_re,
                     const double* phi_im, int count, std::int32_t wide, double* re, double* im,
                     double* bound);

@@ -212,7 +212,7 @@ TEST(Exponent, NodesSideBySideAreTheNodesOneByOne)
     CPUHASAVX2(&has_avx2);
     std::mt19937_64 random(20261225);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (const int m : {1, 2, 3, 5}) {
+    for (const int m : {1, 2, 3, 5, 6, 7, 13}) {
         for (int trial = 0; trial < 8; ++trial) {
             Law law = random_law(random, m, trial % 2 == 0 ? 0.0 : 0.7);
             const double alpha = 0.2 + 1.2 * unit(random);
