@@ -41,15 +41,12 @@ struct Node {
     double rounding;
 };
 
-// The node from its point and its exponent.
-Node node_from(const ContourPoint& point, double q, double re, double im, double bound)
+// The node from its point, exp(Re D) as size, sin and cos of Im D, and D's bound.
+Node node_from(const ContourPoint& point, double q, double size, double sine, double cosine,
+               double bound)
 {
     const double phi_re = point.phi_re, phi_im = point.phi_im;
     const double dphi_re = point.dphi_re, dphi_im = point.dphi_im;
-    double size;
-    EXPONENTIAL(&size, &re);
-    double sine, cosine;
-    SINECOSINE(&sine, &cosine, &im);
 
     // g = phi' / (1 + q phi).
     const double q_re = q * phi_re, q_im = q * phi_im;
@@ -86,8 +83,22 @@ void nodes_at(const TailLaw& law, const Hyperbola& contour, double q, const doub
         phi_im[l] = points[l].phi_im;
     }
     node_exponents(law, contour, phi_re, phi_im, count, wide, re, im, bound);
+    // The sines and cosines of the four side by side (SINECOSINE's bits; the lanes past
+    // count at the last node).
+    for (int l = count; l < 4; ++l) {
+        im[l] = im[count - 1];
+    }
+    double sine[4], cosine[4];
+    if (wide != 0) {
+        SINECOSINESAVX2(sine, cosine, im);
+    } else {
+        SINECOSINESSSE2(sine, cosine, im);
+        SINECOSINESSSE2(sine + 2, cosine + 2, im + 2);
+    }
     for (int l = 0; l < count; ++l) {
-        nodes[l] = node_from(points[l], q, re[l], im[l], bound[l]);
+        double size;
+        EXPONENTIAL(&size, &re[l]);
+        nodes[l] = node_from(points[l], q, size, sine[l], cosine[l], bound[l]);
     }
 }
 

@@ -68,6 +68,11 @@ extern "C" void FOURTHROOTSAVX2(double* y, const double* b);
 extern "C" void SINESSSE2(double* y, const double* x);
 extern "C" void SINESAVX2(double* y, const double* x);
 
+// Lanes: s[k] = sin(x[k]) and c[k] = cos(x[k]), bit for bit SINECOSINE on each, for k = 0, 1
+// (SSE2) or k = 0 ... 3 (AVX2, only where CPUHASAVX2 says so).
+extern "C" void SINECOSINESSSE2(double* s, double* c, const double* x);
+extern "C" void SINECOSINESAVX2(double* s, double* c, const double* x);
+
 // y = log x within 0.509 ulp of log x, for every double x: log(+-0) = -Inf, log(+Inf) =
 // +Inf, and NaN for NaN and every x < 0 (-Inf included). log 1 = +0. Subnormal x too.
 extern "C" void LOGARITHM(double* y, const double* x);

@@ -5,6 +5,12 @@
 // huge, Inf and NaN arguments) and those whose rounding test cannot decide are redone by
 // SINE.
 //
+// SINECOSINESSSE2 and SINECOSINESAVX2: the sines and cosines of two or four doubles, bit for
+// bit those of SINECOSINE (and so of SINE and COSINE): the same reduction and polynomials,
+// evaluated at table index n for the sine and n + 256 for the cosine, each with its
+// rounding test, as SINECOSINE's evaluate_at does. Lanes outside [2^-26, 2^23) or where
+// either test cannot decide are redone by SINECOSINE.
+//
 // One step differs in form but not in value: the reduction's last term comes off by 2Sum
 // in every lane, where SINE takes Fast2Sum when |r2| >= 2^-22 > |nd * SINE_CW3|. Both are
 // exact there, and the error of a rounded sum is unique, so both give the same pair.
@@ -34,32 +40,56 @@ inline __m128d sine_entry(int offset)
     return _mm_loadu_pd(reinterpret_cast<const double*>(table + static_cast<unsigned>(offset)));
 }
 
-}  // namespace
-
-extern "C" void SINESSSE2(double* y, const double* x)
+// Cody and Waite's reduction (reduce_cody_waite): x = n pi/512 + rh + rl, n in big's low
+// bits; and the polynomials in rh and rl (powers).
+inline void reduce_pair(__m128d v, __m128d& big, __m128d& rh, __m128d& rl)
 {
     using namespace qfcdf;
     using namespace qfcdf::sse2;
-    const __m128d v = _mm_loadu_pd(x);
     const __m128d signmask = _mm_set1_pd(-0.0);
-
-    // Cody and Waite (reduce_cody_waite).
-    const __m128d big = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(SINE_512_OVER_PI)),
-                                   _mm_set1_pd(shifter));
+    big = _mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(SINE_512_OVER_PI)), _mm_set1_pd(shifter));
     const __m128d nd = _mm_sub_pd(big, _mm_set1_pd(shifter));
     const __m128d r2 = _mm_sub_pd(_mm_sub_pd(v, _mm_mul_pd(nd, _mm_set1_pd(SINE_CW1))),
                                   _mm_mul_pd(nd, _mm_set1_pd(SINE_CW2)));
     const __m128d p3 = _mm_mul_pd(nd, _mm_set1_pd(SINE_CW3));
-    __m128d rh, e;
+    __m128d e;
     two_sum(r2, _mm_xor_pd(p3, signmask), rh, e);
-    const __m128d rl = _mm_sub_pd(e, _mm_mul_pd(nd, _mm_set1_pd(SINE_CW4)));
+    rl = _mm_sub_pd(e, _mm_mul_pd(nd, _mm_set1_pd(SINE_CW4)));
+}
 
-    // The table (evaluate): n mod 1024 for S, n + 256 mod 1024 for C, as byte offsets.
+inline void powers_pair(__m128d rh, __m128d rl, __m128d& pc, __m128d& ps)
+{
+    using namespace qfcdf;
+    const __m128d z = _mm_mul_pd(rh, rh);
+    const __m128d zz = _mm_mul_pd(z, z);
+    pc = _mm_sub_pd(
+        _mm_add_pd(_mm_mul_pd(z, _mm_set1_pd(-0.5)),
+                   _mm_mul_pd(zz, _mm_add_pd(_mm_set1_pd(SINE_C4),
+                                             _mm_mul_pd(z, _mm_set1_pd(SINE_C6))))),
+        _mm_mul_pd(rh, rl));
+    ps = _mm_mul_pd(
+        _mm_mul_pd(rh, z),
+        _mm_add_pd(_mm_add_pd(_mm_set1_pd(SINE_S3), _mm_mul_pd(z, _mm_set1_pd(SINE_S5))),
+                   _mm_mul_pd(zz, _mm_set1_pd(SINE_S7))));
+}
+
+// The table's byte offsets of index (n + shift) mod 1024.
+inline __m128i offsets_pair(__m128d big, int shift)
+{
     const __m128i n = _mm_castpd_si128(big);
-    const __m128i index_mask = _mm_set1_epi64x(1023);
-    const __m128i ks = _mm_slli_epi64(_mm_and_si128(n, index_mask), 4);
-    const __m128i kc =
-        _mm_slli_epi64(_mm_and_si128(_mm_add_epi64(n, _mm_set1_epi64x(256)), index_mask), 4);
+    return _mm_slli_epi64(_mm_and_si128(_mm_add_epi64(n, _mm_set1_epi64x(shift)),
+                                        _mm_set1_epi64x(1023)),
+                          4);
+}
+
+// The evaluation (evaluate) with S at the table's byte offsets ks and C at kc, and its
+// rounding test: up == down where it decides, up the result.
+inline void evaluate_pair(__m128i ks, __m128i kc, __m128d rh, __m128d rl, __m128d pc,
+                          __m128d ps, __m128d& up, __m128d& down)
+{
+    using namespace qfcdf;
+    using namespace qfcdf::sse2;
+    const __m128d signmask = _mm_set1_pd(-0.0);
     const __m128d s0 = sine_entry(_mm_cvtsi128_si32(ks));
     const __m128d s1 = sine_entry(_mm_cvtsi128_si32(_mm_srli_si128(ks, 8)));
     const __m128d c0 = sine_entry(_mm_cvtsi128_si32(kc));
@@ -70,18 +100,6 @@ extern "C" void SINESSSE2(double* y, const double* x)
     const __m128d Cl = _mm_unpackhi_pd(c0, c1);
     const __m128d Sf = _mm_add_pd(Sh, Sl);
     const __m128d Cf = _mm_add_pd(Ch, Cl);
-
-    const __m128d z = _mm_mul_pd(rh, rh);
-    const __m128d zz = _mm_mul_pd(z, z);
-    const __m128d pc = _mm_sub_pd(
-        _mm_add_pd(_mm_mul_pd(z, _mm_set1_pd(-0.5)),
-                   _mm_mul_pd(zz, _mm_add_pd(_mm_set1_pd(SINE_C4),
-                                             _mm_mul_pd(z, _mm_set1_pd(SINE_C6))))),
-        _mm_mul_pd(rh, rl));
-    const __m128d ps = _mm_mul_pd(
-        _mm_mul_pd(rh, z),
-        _mm_add_pd(_mm_add_pd(_mm_set1_pd(SINE_S3), _mm_mul_pd(z, _mm_set1_pd(SINE_S5))),
-                   _mm_mul_pd(zz, _mm_set1_pd(SINE_S7))));
     const __m128d bh = _mm_and_pd(rh, bits_pd(0xFFFFFFFFF8000000u));
     const __m128d bl = _mm_sub_pd(rh, bh);
     // s + t = Sh + Ch bh (Fast2Sum).
@@ -94,53 +112,68 @@ extern "C" void SINESSSE2(double* y, const double* x)
                               _mm_add_pd(Sl, _mm_mul_pd(Cl, rh))),
                    Crl),
         _mm_add_pd(_mm_mul_pd(Cf, ps), _mm_mul_pd(_mm_add_pd(Sf, Crl), pc)));
-
-    // The rounding test, and the lanes of the range.
     const __m128d bound = _mm_add_pd(_mm_mul_pd(_mm_andnot_pd(signmask, s), _mm_set1_pd(0x1p-66)),
                                      _mm_set1_pd(0x1p-99));
-    const __m128d up = _mm_add_pd(s, _mm_add_pd(lo, bound));
-    const __m128d down = _mm_add_pd(s, _mm_sub_pd(lo, bound));
-    const __m128d a = _mm_andnot_pd(signmask, v);
-    const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(lane_low)),
-                                        _mm_cmplt_pd(a, _mm_set1_pd(lane_high)));
-    const int passed = _mm_movemask_pd(_mm_and_pd(in_range, _mm_cmpeq_pd(up, down)));
-    if (passed != 3) {
-        double in[2];
-        _mm_storeu_pd(in, v);
-        _mm_storeu_pd(y, up);
-        for (int k = 0; k < 2; ++k) {
-            if ((passed & (1 << k)) == 0) {
-                SINE(y + k, in + k);
-            }
-        }
-        return;
-    }
-    _mm_storeu_pd(y, up);
+    up = _mm_add_pd(s, _mm_add_pd(lo, bound));
+    down = _mm_add_pd(s, _mm_sub_pd(lo, bound));
 }
 
-extern "C" QFCDF_AVX2 void SINESAVX2(double* y, const double* x)
+// The lanes with 2^-26 <= |x| < 2^23.
+inline __m128d in_range_pair(__m128d v)
+{
+    const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+    return _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(lane_low)),
+                      _mm_cmplt_pd(a, _mm_set1_pd(lane_high)));
+}
+
+QFCDF_AVX2 inline void reduce_quad(__m256d v, __m256d& big, __m256d& rh, __m256d& rl)
 {
     using namespace qfcdf;
     using namespace qfcdf::avx2;
-    const __m256d v = _mm256_loadu_pd(x);
     const __m256d signmask = _mm256_set1_pd(-0.0);
-
-    const __m256d big = _mm256_add_pd(_mm256_mul_pd(v, _mm256_set1_pd(SINE_512_OVER_PI)),
-                                      _mm256_set1_pd(shifter));
+    big = _mm256_add_pd(_mm256_mul_pd(v, _mm256_set1_pd(SINE_512_OVER_PI)),
+                        _mm256_set1_pd(shifter));
     const __m256d nd = _mm256_sub_pd(big, _mm256_set1_pd(shifter));
     const __m256d r2 =
         _mm256_sub_pd(_mm256_sub_pd(v, _mm256_mul_pd(nd, _mm256_set1_pd(SINE_CW1))),
                       _mm256_mul_pd(nd, _mm256_set1_pd(SINE_CW2)));
     const __m256d p3 = _mm256_mul_pd(nd, _mm256_set1_pd(SINE_CW3));
-    __m256d rh, e;
+    __m256d e;
     two_sum(r2, _mm256_xor_pd(p3, signmask), rh, e);
-    const __m256d rl = _mm256_sub_pd(e, _mm256_mul_pd(nd, _mm256_set1_pd(SINE_CW4)));
+    rl = _mm256_sub_pd(e, _mm256_mul_pd(nd, _mm256_set1_pd(SINE_CW4)));
+}
 
+QFCDF_AVX2 inline void powers_quad(__m256d rh, __m256d rl, __m256d& pc, __m256d& ps)
+{
+    using namespace qfcdf;
+    const __m256d z = _mm256_mul_pd(rh, rh);
+    const __m256d zz = _mm256_mul_pd(z, z);
+    pc = _mm256_sub_pd(
+        _mm256_add_pd(_mm256_mul_pd(z, _mm256_set1_pd(-0.5)),
+                      _mm256_mul_pd(zz, _mm256_add_pd(_mm256_set1_pd(SINE_C4),
+                                                      _mm256_mul_pd(z, _mm256_set1_pd(SINE_C6))))),
+        _mm256_mul_pd(rh, rl));
+    ps = _mm256_mul_pd(
+        _mm256_mul_pd(rh, z),
+        _mm256_add_pd(
+            _mm256_add_pd(_mm256_set1_pd(SINE_S3), _mm256_mul_pd(z, _mm256_set1_pd(SINE_S5))),
+            _mm256_mul_pd(zz, _mm256_set1_pd(SINE_S7))));
+}
+
+QFCDF_AVX2 inline __m256i offsets_quad(__m256d big, int shift)
+{
     const __m256i n = _mm256_castpd_si256(big);
-    const __m256i index_mask = _mm256_set1_epi64x(1023);
-    const __m256i ks = _mm256_slli_epi64(_mm256_and_si256(n, index_mask), 4);
-    const __m256i kc = _mm256_slli_epi64(
-        _mm256_and_si256(_mm256_add_epi64(n, _mm256_set1_epi64x(256)), index_mask), 4);
+    return _mm256_slli_epi64(_mm256_and_si256(_mm256_add_epi64(n, _mm256_set1_epi64x(shift)),
+                                              _mm256_set1_epi64x(1023)),
+                             4);
+}
+
+QFCDF_AVX2 inline void evaluate_quad(__m256i ks, __m256i kc, __m256d rh, __m256d rl, __m256d pc,
+                                     __m256d ps, __m256d& up, __m256d& down)
+{
+    using namespace qfcdf;
+    using namespace qfcdf::avx2;
+    const __m256d signmask = _mm256_set1_pd(-0.0);
     const __m128i ks01 = _mm256_castsi256_si128(ks);
     const __m128i ks23 = _mm256_extracti128_si256(ks, 1);
     const __m128i kc01 = _mm256_castsi256_si128(kc);
@@ -164,19 +197,6 @@ extern "C" QFCDF_AVX2 void SINESAVX2(double* y, const double* x)
     const __m256d Cl = _mm256_unpackhi_pd(c02, c13);
     const __m256d Sf = _mm256_add_pd(Sh, Sl);
     const __m256d Cf = _mm256_add_pd(Ch, Cl);
-
-    const __m256d z = _mm256_mul_pd(rh, rh);
-    const __m256d zz = _mm256_mul_pd(z, z);
-    const __m256d pc = _mm256_sub_pd(
-        _mm256_add_pd(_mm256_mul_pd(z, _mm256_set1_pd(-0.5)),
-                      _mm256_mul_pd(zz, _mm256_add_pd(_mm256_set1_pd(SINE_C4),
-                                                      _mm256_mul_pd(z, _mm256_set1_pd(SINE_C6))))),
-        _mm256_mul_pd(rh, rl));
-    const __m256d ps = _mm256_mul_pd(
-        _mm256_mul_pd(rh, z),
-        _mm256_add_pd(
-            _mm256_add_pd(_mm256_set1_pd(SINE_S3), _mm256_mul_pd(z, _mm256_set1_pd(SINE_S5))),
-            _mm256_mul_pd(zz, _mm256_set1_pd(SINE_S7))));
     const __m256d bh = _mm256_and_pd(rh, bits_pd(0xFFFFFFFFF8000000u));
     const __m256d bl = _mm256_sub_pd(rh, bh);
     const __m256d Chbh = _mm256_mul_pd(Ch, bh);
@@ -188,18 +208,53 @@ extern "C" QFCDF_AVX2 void SINESAVX2(double* y, const double* x)
                                     _mm256_add_pd(Sl, _mm256_mul_pd(Cl, rh))),
                       Crl),
         _mm256_add_pd(_mm256_mul_pd(Cf, ps), _mm256_mul_pd(_mm256_add_pd(Sf, Crl), pc)));
-
     const __m256d bound =
         _mm256_add_pd(_mm256_mul_pd(_mm256_andnot_pd(signmask, s), _mm256_set1_pd(0x1p-66)),
                       _mm256_set1_pd(0x1p-99));
-    const __m256d up = _mm256_add_pd(s, _mm256_add_pd(lo, bound));
-    const __m256d down = _mm256_add_pd(s, _mm256_sub_pd(lo, bound));
-    const __m256d a = _mm256_andnot_pd(signmask, v);
-    const __m256d in_range =
-        _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(lane_low), _CMP_GE_OQ),
-                      _mm256_cmp_pd(a, _mm256_set1_pd(lane_high), _CMP_LT_OQ));
-    const int passed =
-        _mm256_movemask_pd(_mm256_and_pd(in_range, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)));
+    up = _mm256_add_pd(s, _mm256_add_pd(lo, bound));
+    down = _mm256_add_pd(s, _mm256_sub_pd(lo, bound));
+}
+
+QFCDF_AVX2 inline __m256d in_range_quad(__m256d v)
+{
+    const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    return _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(lane_low), _CMP_GE_OQ),
+                         _mm256_cmp_pd(a, _mm256_set1_pd(lane_high), _CMP_LT_OQ));
+}
+
+}  // namespace
+
+extern "C" void SINESSSE2(double* y, const double* x)
+{
+    const __m128d v = _mm_loadu_pd(x);
+    __m128d big, rh, rl, pc, ps, up, down;
+    reduce_pair(v, big, rh, rl);
+    powers_pair(rh, rl, pc, ps);
+    evaluate_pair(offsets_pair(big, 0), offsets_pair(big, 256), rh, rl, pc, ps, up, down);
+    const int passed = _mm_movemask_pd(_mm_and_pd(in_range_pair(v), _mm_cmpeq_pd(up, down)));
+    if (passed != 3) {
+        double in[2];
+        _mm_storeu_pd(in, v);
+        _mm_storeu_pd(y, up);
+        for (int k = 0; k < 2; ++k) {
+            if ((passed & (1 << k)) == 0) {
+                SINE(y + k, in + k);
+            }
+        }
+        return;
+    }
+    _mm_storeu_pd(y, up);
+}
+
+extern "C" QFCDF_AVX2 void SINESAVX2(double* y, const double* x)
+{
+    const __m256d v = _mm256_loadu_pd(x);
+    __m256d big, rh, rl, pc, ps, up, down;
+    reduce_quad(v, big, rh, rl);
+    powers_quad(rh, rl, pc, ps);
+    evaluate_quad(offsets_quad(big, 0), offsets_quad(big, 256), rh, rl, pc, ps, up, down);
+    const int passed = _mm256_movemask_pd(
+        _mm256_and_pd(in_range_quad(v), _mm256_cmp_pd(up, down, _CMP_EQ_OQ)));
     if (passed != 15) {
         double in[4];
         _mm256_storeu_pd(in, v);
@@ -212,4 +267,59 @@ extern "C" QFCDF_AVX2 void SINESAVX2(double* y, const double* x)
         return;
     }
     _mm256_storeu_pd(y, up);
+}
+
+extern "C" void SINECOSINESSSE2(double* s, double* c, const double* x)
+{
+    const __m128d v = _mm_loadu_pd(x);
+    __m128d big, rh, rl, pc, ps, s_up, s_down, c_up, c_down;
+    reduce_pair(v, big, rh, rl);
+    powers_pair(rh, rl, pc, ps);
+    const __m128i quarter = offsets_pair(big, 256);
+    evaluate_pair(offsets_pair(big, 0), quarter, rh, rl, pc, ps, s_up, s_down);
+    evaluate_pair(quarter, offsets_pair(big, 512), rh, rl, pc, ps, c_up, c_down);
+    const __m128d decided = _mm_and_pd(_mm_cmpeq_pd(s_up, s_down), _mm_cmpeq_pd(c_up, c_down));
+    const int passed = _mm_movemask_pd(_mm_and_pd(in_range_pair(v), decided));
+    if (passed != 3) {
+        double in[2];
+        _mm_storeu_pd(in, v);
+        _mm_storeu_pd(s, s_up);
+        _mm_storeu_pd(c, c_up);
+        for (int k = 0; k < 2; ++k) {
+            if ((passed & (1 << k)) == 0) {
+                SINECOSINE(s + k, c + k, in + k);
+            }
+        }
+        return;
+    }
+    _mm_storeu_pd(s, s_up);
+    _mm_storeu_pd(c, c_up);
+}
+
+extern "C" QFCDF_AVX2 void SINECOSINESAVX2(double* s, double* c, const double* x)
+{
+    const __m256d v = _mm256_loadu_pd(x);
+    __m256d big, rh, rl, pc, ps, s_up, s_down, c_up, c_down;
+    reduce_quad(v, big, rh, rl);
+    powers_quad(rh, rl, pc, ps);
+    const __m256i quarter = offsets_quad(big, 256);
+    evaluate_quad(offsets_quad(big, 0), quarter, rh, rl, pc, ps, s_up, s_down);
+    evaluate_quad(quarter, offsets_quad(big, 512), rh, rl, pc, ps, c_up, c_down);
+    const __m256d decided = _mm256_and_pd(_mm256_cmp_pd(s_up, s_down, _CMP_EQ_OQ),
+                                          _mm256_cmp_pd(c_up, c_down, _CMP_EQ_OQ));
+    const int passed = _mm256_movemask_pd(_mm256_and_pd(in_range_quad(v), decided));
+    if (passed != 15) {
+        double in[4];
+        _mm256_storeu_pd(in, v);
+        _mm256_storeu_pd(s, s_up);
+        _mm256_storeu_pd(c, c_up);
+        for (int k = 0; k < 4; ++k) {
+            if ((passed & (1 << k)) == 0) {
+                SINECOSINE(s + k, c + k, in + k);
+            }
+        }
+        return;
+    }
+    _mm256_storeu_pd(s, s_up);
+    _mm256_storeu_pd(c, c_up);
 }
