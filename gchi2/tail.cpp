@@ -72,33 +72,47 @@ Node node_from(const ContourPoint& point, double q, double size, double sine, do
 void nodes_at(const TailLaw& law, const Hyperbola& contour, double q, const double* u,
               int count, std::int32_t wide, Node* nodes)
 {
+    // The elementary functions of the four side by side, the bits of the scalar routines
+    // (EXPONENTIALMINUS1, EXPONENTIAL, SINECOSINE: math/'s lanes), the lanes past count at
+    // the last node.
+    auto lanes_of = [wide](void (*quad)(double*, double*, const double*),
+                           void (*pair)(double*, double*, const double*), double* a, double* b,
+                           const double* x) {
+        if (wide != 0) {
+            quad(a, b, x);
+        } else {
+            pair(a, b, x);
+            pair(a + 2, b + 2, x + 2);
+        }
+    };
+    double points_u[4], e_minus_1[4], e[4];
+    for (int l = 0; l < 4; ++l) {
+        points_u[l] = u[l < count ? l : count - 1];
+    }
+    lanes_of(EXPONENTIALMINUS1SAVX2, EXPONENTIALMINUS1SSSE2, e_minus_1, e, points_u);
     ContourPoint points[4];
-    double phi_re[4] = {}, phi_im[4] = {}, re[4], im[4], bound[4];
-    for (int l = 0; l < count; ++l) {
-        double e_minus_1, e;
-        EXPONENTIALMINUS1(&e_minus_1, &e, &u[l]);
-        points[l] = contour_point(e_minus_1, e, contour.direction * contour.sin_alpha,
+    double phi_re[4], phi_im[4], re[4], im[4], bound[4];
+    for (int l = 0; l < 4; ++l) {
+        points[l] = contour_point(e_minus_1[l], e[l], contour.direction * contour.sin_alpha,
                                   contour.cos_alpha);
         phi_re[l] = points[l].phi_re;
         phi_im[l] = points[l].phi_im;
     }
     node_exponents(law, contour, phi_re, phi_im, count, wide, re, im, bound);
-    // The sines and cosines of the four side by side (SINECOSINE's bits; the lanes past
-    // count at the last node).
     for (int l = count; l < 4; ++l) {
+        re[l] = re[count - 1];
         im[l] = im[count - 1];
     }
-    double sine[4], cosine[4];
+    double size[4], sine[4], cosine[4];
     if (wide != 0) {
-        SINECOSINESAVX2(sine, cosine, im);
+        EXPONENTIALSAVX2(size, re);
     } else {
-        SINECOSINESSSE2(sine, cosine, im);
-        SINECOSINESSSE2(sine + 2, cosine + 2, im + 2);
+        EXPONENTIALSSSE2(size, re);
+        EXPONENTIALSSSE2(size + 2, re + 2);
     }
+    lanes_of(SINECOSINESAVX2, SINECOSINESSSE2, sine, cosine, im);
     for (int l = 0; l < count; ++l) {
-        double size;
-        EXPONENTIAL(&size, &re[l]);
-        nodes[l] = node_from(points[l], q, size, sine[l], cosine[l], bound[l]);
+        nodes[l] = node_from(points[l], q, size[l], sine[l], cosine[l], bound[l]);
     }
 }
 

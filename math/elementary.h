@@ -95,6 +95,14 @@ extern "C" void EXPONENTIAL(double* y, const double* x);
 // (+Inf for +Inf), NaN gives NaN, and x <= -2^-54, outside the range, NaN for both.
 extern "C" void EXPONENTIALMINUS1(double* m, double* e, const double* x);
 
+// Lanes: y[k] = e^x[k], bit for bit EXPONENTIAL on each; m[k] and e[k], bit for bit
+// EXPONENTIALMINUS1 on each; for k = 0, 1 (SSE2) or k = 0 ... 3 (AVX2, only where CPUHASAVX2
+// says so).
+extern "C" void EXPONENTIALSSSE2(double* y, const double* x);
+extern "C" void EXPONENTIALSAVX2(double* y, const double* x);
+extern "C" void EXPONENTIALMINUS1SSSE2(double* m, double* e, const double* x);
+extern "C" void EXPONENTIALMINUS1SAVX2(double* m, double* e, const double* x);
+
 // Lanes: y[k] = log x[k], bit for bit LOGARITHM on each, for k = 0, 1 (SSE2) or k = 0 ... 3
 // (AVX2, only where CPUHASAVX2 says so). Inline for a caller's vector loop:
 // logarithm/logarithm_sse2.h and logarithm/logarithm_avx2.h.

@@ -18,6 +18,7 @@ set(QFCDF_MATH_SOURCES
   logarithm/logarithm1p.cpp
   logarithm/logarithm_lanes.cpp
   exponential/exponential.cpp
-  exponential/exponentialminus1.cpp)
+  exponential/exponentialminus1.cpp
+  exponential/exponential_lanes.cpp)
 list(TRANSFORM QFCDF_MATH_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 set(QFCDF_MATH_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
