@@ -1,10 +1,10 @@
 // The body of the exponentials' lanes (exponential_lanes.cpp includes it once for SSE2 and
 // once for AVX2, after defining V, lanes, all_passed, QFCDF_LANE and the arithmetic on V,
 // each one IEEE operation lane by lane: + - * on V, broadcast, load, store and head, v with
-// the low 27 bits of its significand cleared). Each lane takes the operations of the scalar
-// routine's common path in its order; the per-lane integers (the table index and the
-// power of two) are formed lane by lane as the scalar code forms them. The lanes outside
-// that path's range are redone by the scalar routine.
+// the low 27 bits of its significand cleared; and the parts each lane takes from the
+// reduction's integer n in big's low bits, exponential_parts and exponential_minus_1_parts).
+// Each lane takes the operations of the scalar routine's common path in its order; the
+// lanes outside that path's range are redone by the scalar routine.
 
 // EXPONENTIAL's common path (exponential.cpp), for |x| < 708.
 QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
@@ -12,19 +12,14 @@ QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
     using namespace qfcdf;
     const double shifter = 0x1.8p52;
     const V v = load(x);
-    double in[lanes], big_bits[lanes], th_of[lanes], tl_of[lanes], scale_of[lanes];
+    double in[lanes];
     store(in, v);
     const V big = v * broadcast(EXPONENTIAL_128_OVER_LN2) + broadcast(shifter);
     const V nd = big - broadcast(shifter);
-    store(big_bits, big);
+    V th, tl, scale;
+    exponential_parts(big, th, tl, scale);
     int passed = 0;
     for (int l = 0; l < lanes; ++l) {
-        const std::uint32_t n = static_cast<std::uint32_t>(bits_of(big_bits[l]));
-        const std::uint32_t j = n & 127u;
-        const std::int32_t k = static_cast<std::int32_t>(n - j) / 128;
-        th_of[l] = EXPONENTIAL_TABLE[j][0];
-        tl_of[l] = EXPONENTIAL_TABLE[j][1];
-        scale_of[l] = double_of(static_cast<std::uint64_t>(k + 1023) << 52);
         if ((bits_of(in[l]) & 0x7FFFFFFFFFFFFFFFu) < 0x4086200000000000u) {
             passed |= 1 << l;
         }
@@ -37,10 +32,8 @@ QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
     const V w = z * ((broadcast(0.5) + rh * broadcast(EXPONENTIAL_C3)) +
                      z * (broadcast(EXPONENTIAL_C4) + rh * broadcast(EXPONENTIAL_C5))) +
                 rl;
-    const V th = load(th_of);
-    const V tl = load(tl_of);
     const V low = th * rh + (tl + (th * w + tl * rh));
-    store(y, (th + low) * load(scale_of));
+    store(y, (th + low) * scale);
     if (passed != all_passed) {
         for (int l = 0; l < lanes; ++l) {
             if ((passed & (1 << l)) == 0) {
@@ -56,23 +49,14 @@ QFCDF_LANE inline void exponential_minus_1_lanes(double* e_minus_1, double* e, c
     using namespace qfcdf;
     const double shifter = 0x1.8p52;
     const V v = load(x);
-    double in[lanes], big_bits[lanes], th_of[lanes], tt_of[lanes], scale_of[lanes];
-    double head_one[lanes], small_one[lanes];
+    double in[lanes];
     store(in, v);
     const V big = v * broadcast(EXPONENTIAL_128_OVER_LN2) + broadcast(shifter);
     const V nd = big - broadcast(shifter);
-    store(big_bits, big);
+    V th, tt, scale, head_one, small_one;
+    exponential_minus_1_parts(big, th, tt, scale, head_one, small_one);
     int passed = 0;
     for (int l = 0; l < lanes; ++l) {
-        const std::uint32_t n = static_cast<std::uint32_t>(bits_of(big_bits[l]));
-        const std::uint32_t j = n & 127u;
-        const std::uint32_t k = n >> 7;
-        th_of[l] = EXPONENTIALMINUS1_TABLE[j][0];
-        tt_of[l] = EXPONENTIALMINUS1_TABLE[j][1];
-        scale_of[l] = double_of(static_cast<std::uint64_t>(k + 1023) << 52);
-        const std::uint64_t below_53 = 0u - static_cast<std::uint64_t>(k < 53u);
-        head_one[l] = double_of(below_53 & 0x3FF0000000000000u);
-        small_one[l] = double_of(~below_53 & 0x3FF0000000000000u);
         if (bits_of(in[l]) - 0x3C90000000000000u < 0x4086200000000000u - 0x3C90000000000000u) {
             passed |= 1 << l;
         }
@@ -87,23 +71,20 @@ QFCDF_LANE inline void exponential_minus_1_lanes(double* e_minus_1, double* e, c
              z * ((broadcast(EXPONENTIALMINUS1_C4) + rh * broadcast(EXPONENTIALMINUS1_C5)) +
                   z * broadcast(EXPONENTIALMINUS1_C6))) +
         rl;
-    const V th = load(th_of);
-    const V tt = load(tt_of);
     const V tf = th + tt;
     const V bh = head(rh);
     const V bl = rh - bh;
     const V ph = th * bh;
     const V small = th * bl + (tt + (tf * w + tt * rh));
-    const V scale = load(scale_of);
     // Fast2Sum (doubledouble.h), twice.
     const V s = th + ph;
     const V t = ph - (s - th);
     store(e, (s + (t + small)) * scale);
-    const V a = th * scale - load(head_one);
+    const V a = th * scale - head_one;
     const V b = ph * scale;
     const V sm = a + b;
     const V tm = b - (sm - a);
-    store(e_minus_1, sm + (tm + (small * scale - load(small_one))));
+    store(e_minus_1, sm + (tm + (small * scale - small_one)));
     if (passed != all_passed) {
         for (int l = 0; l < lanes; ++l) {
             if ((passed & (1 << l)) == 0) {
