@@ -133,13 +133,6 @@ static inline void clear_strands(StrandSums& sums, std::int64_t used)
     }
 }
 
-// The coefficients of the normal term and the point in D, (s^2 c mu - y mu - y_low mu) phi +
-// (s mu)^2 phi^2 / 2: the three linear ones apart, so that none is lost in a difference.
-struct PointCoefficients {
-    double linear[3];
-    double quadratic;
-};
-
 static inline PointCoefficients point_coefficients(const TailLaw& law, const Hyperbola& contour)
 {
     const double mu = contour.mu;
@@ -262,58 +255,53 @@ void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* 
         }
         return;
     }
-    // The whole blocks node by node, then the rest side by side, four nodes at a time (the
-    // lanes past count at the last node, their results unused).
+    // The whole blocks node by node, then the rest and the sums after the strands side by
+    // side, four nodes at a time (the lanes past count at the last node, their results
+    // unused): strand r of node l at index l of by_strand[r].
     const std::int64_t used = law.m < strands ? law.m : strands;
-    NodeWeights node[strands];
     NodeLanes lanes;
-    StrandSums sums[strands];
+    StrandSums by_strand[strands];
     for (int l = 0; l < strands; ++l) {
         const int from = l < count ? l : count - 1;
-        node[l] = node_weights(law, phi_re[from], phi_im[from]);
-        lanes.phi_re[l] = node[l].phi_re;
-        lanes.phi_im[l] = node[l].phi_im;
-        lanes.size_weight[l] = node[l].size_weight;
-        lanes.slope_weight[l] = node[l].slope_weight;
-        clear_strands(sums[l], used);
+        const NodeWeights node = node_weights(law, phi_re[from], phi_im[from]);
+        lanes.phi_re[l] = node.phi_re;
+        lanes.phi_im[l] = node.phi_im;
+        lanes.size_weight[l] = node.size_weight;
+        lanes.slope_weight[l] = node.slope_weight;
+        lanes.displacement[l] = node.displacement;
+        StrandSums sums;
+        clear_strands(sums, used);
         if (law.m >= strands && l < count) {
             if (wide != 0) {
-                whole_block_sums_avx2(law, node[l], sums[l]);
+                whole_block_sums_avx2(law, node, sums);
             } else {
-                whole_block_sums_sse2(law, node[l], sums[l]);
+                whole_block_sums_sse2(law, node, sums);
             }
+        }
+        for (std::int64_t r = 0; r < used; ++r) {
+            by_strand[r].re[l] = sums.re[r];
+            by_strand[r].re_error[l] = sums.re_error[r];
+            by_strand[r].im[l] = sums.im[r];
+            by_strand[r].im_error[l] = sums.im_error[r];
+            by_strand[r].slope_re[l] = sums.slope_re[r];
+            by_strand[r].slope_im[l] = sums.slope_im[r];
+            by_strand[r].rounding[l] = sums.rounding[r];
         }
     }
     lanes.constants = &term_constants;
-    StrandSums by_strand[strands - 1];
-    for (std::int64_t r = 0; r < rest; ++r) {
-        for (int l = 0; l < strands; ++l) {
-            const StrandSums& from = sums[l < count ? l : count - 1];
-            by_strand[r].re[l] = from.re[r];
-            by_strand[r].re_error[l] = from.re_error[r];
-            by_strand[r].im[l] = from.im[r];
-            by_strand[r].im_error[l] = from.im_error[r];
-            by_strand[r].slope_re[l] = from.slope_re[r];
-            by_strand[r].slope_im[l] = from.slope_im[r];
-            by_strand[r].rounding[l] = from.rounding[r];
-        }
-    }
+    const PointCoefficients point = point_coefficients(law, contour);
+    double re_lanes[strands], im_lanes[strands], bound_lanes[strands];
     if (wide != 0) {
         terms_at_nodes_avx2(law, lanes, by_strand);
+        exponents_at_nodes_avx2(lanes, by_strand, used, point, re_lanes, im_lanes, bound_lanes);
     } else {
         terms_at_nodes_sse2(law, lanes, by_strand);
+        exponents_at_nodes_sse2(lanes, by_strand, used, point, re_lanes, im_lanes, bound_lanes);
     }
     for (int l = 0; l < count; ++l) {
-        for (std::int64_t r = 0; r < rest; ++r) {
-            sums[l].re[r] = by_strand[r].re[l];
-            sums[l].re_error[r] = by_strand[r].re_error[l];
-            sums[l].im[r] = by_strand[r].im[l];
-            sums[l].im_error[r] = by_strand[r].im_error[l];
-            sums[l].slope_re[r] = by_strand[r].slope_re[l];
-            sums[l].slope_im[r] = by_strand[r].slope_im[l];
-            sums[l].rounding[r] = by_strand[r].rounding[l];
-        }
-        exponent_from_strands(law, contour, node[l], sums[l], re[l], im[l], bound[l]);
+        re[l] = re_lanes[l];
+        im[l] = im_lanes[l];
+        bound[l] = bound_lanes[l];
     }
 }
 

@@ -58,7 +58,15 @@ struct NodeWeights {
 struct NodeLanes {
     double phi_re[strands], phi_im[strands];
     double size_weight[strands], slope_weight[strands];
+    double displacement[strands];
     const TermConstants* constants;
+};
+
+// The coefficients of the normal term and the point in D, (s^2 c mu - y mu - y_low mu) phi +
+// (s mu)^2 phi^2 / 2: the three linear ones apart, so that none is lost in a difference.
+struct PointCoefficients {
+    double linear[3];
+    double quadratic;
 };
 
 // The terms j = 0 ... law.m - 1 at one node added into the strands of sums (zero before);
@@ -86,6 +94,17 @@ void rest_real_terms(const TailLaw& law, const NodeWeights& node, StrandSums& su
 // says so).
 void terms_at_nodes_sse2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
 void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand);
+
+// D at the four nodes of nodes from their strands, strand r of node l at index l of
+// by_strand[r] (r < used = min(m, 4)): the strands combined, the normal term and the point
+// added, and the bound, lane by lane the operations node_exponent makes for one node after
+// its strands (exponent.cpp); re, im and bound of node l at index l.
+void exponents_at_nodes_sse2(const NodeLanes& nodes, const StrandSums* by_strand,
+                             std::int64_t used, const PointCoefficients& point, double* re,
+                             double* im, double* bound);
+void exponents_at_nodes_avx2(const NodeLanes& nodes, const StrandSums* by_strand,
+                             std::int64_t used, const PointCoefficients& point, double* re,
+                             double* im, double* bound);
 
 // The whole blocks of four alone (strand_sums_* without rest_terms).
 void whole_block_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);

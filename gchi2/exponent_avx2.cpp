@@ -99,6 +99,13 @@ QFCDF_AVX2 void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes,
     terms_at_node_lanes(law, nodes, by_strand, 0);
 }
 
+QFCDF_AVX2 void exponents_at_nodes_avx2(const NodeLanes& nodes, const StrandSums* by_strand,
+                                        std::int64_t used, const PointCoefficients& point,
+                                        double* re, double* im, double* bound)
+{
+    exponents_at_node_lanes(nodes, by_strand, used, point, re, im, bound, 0);
+}
+
 }  // namespace gchi2
 }  // namespace qfcdf
 
@@ -125,6 +132,13 @@ void strand_real_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSu
 void terms_at_nodes_avx2(const TailLaw& law, const NodeLanes& nodes, StrandSums* by_strand)
 {
     terms_at_nodes_sse2(law, nodes, by_strand);
+}
+
+void exponents_at_nodes_avx2(const NodeLanes& nodes, const StrandSums* by_strand,
+                             std::int64_t used, const PointCoefficients& point, double* re,
+                             double* im, double* bound)
+{
+    exponents_at_nodes_sse2(nodes, by_strand, used, point, re, im, bound);
 }
 
 }  // namespace gchi2

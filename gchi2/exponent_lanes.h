@@ -194,6 +194,91 @@ QFCDF_LANES inline void terms_at_node_lanes(const TailLaw& law, const NodeLanes&
     }
 }
 
+// exponents_at_nodes_* (exponent.h): node_exponent's operations after the strands
+// (exponent_from_strands in exponent.cpp), lane by lane, nodes first ... first + lanes - 1;
+// the coefficients of the point's terms the same in every lane, and which of them are 0
+// (left out) with them.
+QFCDF_LANES inline V magnitude_sum(V a, V b)
+{
+    return magnitude(a) + magnitude(b);
+}
+
+QFCDF_LANES inline void exponents_at_node_lanes(const NodeLanes& nodes,
+                                                const StrandSums* by_strand, std::int64_t used,
+                                                const PointCoefficients& point, double* re,
+                                                double* im, double* bound, int first)
+{
+    V re_sum = load(by_strand[0].re + first), re_error = load(by_strand[0].re_error + first);
+    V im_sum = load(by_strand[0].im + first), im_error = load(by_strand[0].im_error + first);
+    V slope_re = load(by_strand[0].slope_re + first);
+    V slope_im = load(by_strand[0].slope_im + first);
+    V rounding = load(by_strand[0].rounding + first);
+    for (std::int64_t r = 1; r < used; ++r) {
+        const StrandSums& strand = by_strand[r];
+        V s = re_sum + load(strand.re + first);
+        V bb = s - re_sum;
+        V e = (re_sum - (s - bb)) + (load(strand.re + first) - bb);
+        re_sum = s;
+        re_error = (re_error + e) + load(strand.re_error + first);
+        s = im_sum + load(strand.im + first);
+        bb = s - im_sum;
+        e = (im_sum - (s - bb)) + (load(strand.im + first) - bb);
+        im_sum = s;
+        im_error = (im_error + e) + load(strand.im_error + first);
+        slope_re = slope_re + load(strand.slope_re + first);
+        slope_im = slope_im + load(strand.slope_im + first);
+        rounding = rounding + load(strand.rounding + first);
+    }
+    const V phi_re = load(nodes.phi_re + first), phi_im = load(nodes.phi_im + first);
+    const V size_weight = load(nodes.size_weight + first);
+    const V slope_weight = load(nodes.slope_weight + first);
+    const double* const linear = point.linear;
+    const double quadratic = point.quadratic;
+    const V re_terms[4] = {broadcast(linear[0]) * phi_re, broadcast(linear[1]) * phi_re,
+                           broadcast(linear[2]) * phi_re,
+                           broadcast(quadratic) * ((phi_re - phi_im) * (phi_re + phi_im))};
+    const V im_terms[4] = {broadcast(linear[0]) * phi_im, broadcast(linear[1]) * phi_im,
+                           broadcast(linear[2]) * phi_im,
+                           broadcast(quadratic) * ((broadcast(2.0) * phi_re) * phi_im)};
+    const double coefficients[4] = {linear[0], linear[1], linear[2], quadratic};
+    for (int i = 0; i < 4; ++i) {
+        if (coefficients[i] == 0.0) {
+            continue;
+        }
+        V s = re_sum + re_terms[i];
+        V bb = s - re_sum;
+        V e = (re_sum - (s - bb)) + (re_terms[i] - bb);
+        re_sum = s;
+        re_error = re_error + e;
+        s = im_sum + im_terms[i];
+        bb = s - im_sum;
+        e = (im_sum - (s - bb)) + (im_terms[i] - bb);
+        im_sum = s;
+        im_error = im_error + e;
+        const V size = magnitude_sum(re_terms[i], im_terms[i]);
+        rounding = rounding + size_weight * size;
+        if (i < 3) {
+            rounding = rounding + broadcast(3.5 * eps) * size;
+            slope_re = slope_re + broadcast(linear[i]);
+            rounding = rounding + slope_weight * broadcast(std::fabs(linear[i]));
+        }
+    }
+    if (quadratic != 0.0) {
+        const V phi_size = magnitude_sum(phi_re, phi_im);
+        rounding = rounding + ((broadcast(6.0 * eps * quadratic) * phi_size) * phi_size);
+        slope_re = slope_re + broadcast(2.0 * quadratic) * phi_re;
+        slope_im = slope_im + broadcast(2.0 * quadratic) * phi_im;
+        rounding = rounding + slope_weight * (broadcast(2.0 * quadratic) * phi_size);
+    }
+    rounding = rounding + load(nodes.displacement + first) * magnitude_sum(slope_re, slope_im);
+    const V re_v = re_sum + re_error;
+    const V im_v = im_sum + im_error;
+    store(re + first, re_v);
+    store(im + first, im_v);
+    store(bound + first,
+          broadcast(1.01) * (rounding + broadcast(eps) * magnitude_sum(re_v, im_v)));
+}
+
 // The whole blocks of four of strand_sums_sse2 or strand_sums_avx2 (exponent.h): the first
 // pass into law.scratch (the arguments, then their arctangents and logarithms in place, each
 // loop with few constants), the second from it. The rest is rest_terms's (exponent_sse2.cpp).

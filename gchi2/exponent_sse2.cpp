@@ -107,6 +107,14 @@ void terms_at_nodes_sse2(const TailLaw& law, const NodeLanes& nodes, StrandSums*
     terms_at_node_lanes(law, upper, by_strand, 2);
 }
 
+void exponents_at_nodes_sse2(const NodeLanes& nodes, const StrandSums* by_strand,
+                             std::int64_t used, const PointCoefficients& point, double* re,
+                             double* im, double* bound)
+{
+    exponents_at_node_lanes(nodes, by_strand, used, point, re, im, bound, 0);
+    exponents_at_node_lanes(nodes, by_strand, used, point, re, im, bound, 2);
+}
+
 void strand_real_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums)
 {
     whole_real_blocks(law, node, sums);
