@@ -67,8 +67,9 @@ Node node_from(const ContourPoint& point, double q, double size, double sine, do
     return n;
 }
 
-// The nodes at u[0 .. count - 1], count <= 4, each the bits node() gives it alone: their
-// exponents side by side (node_exponents, for laws of fewer than four terms).
+// The nodes at u[0 .. count - 1], count <= 4, evaluated side by side, each with the bits it
+// has alone: their exponents by node_exponents (the terms after the last whole block of four
+// at the four nodes at once), their elementary functions by math/'s lanes.
 void nodes_at(const TailLaw& law, const Hyperbola& contour, double q, const double* u,
               int count, std::int32_t wide, Node* nodes)
 {
@@ -226,7 +227,7 @@ Attempt integrate(const TailLaw& law, const Hyperbola& contour, double E, double
     std::int64_t last = 0;
     double last_size = first.size, size_before = first.size;
     int small = 0;
-    // The nodes four at a time (nodes_at), those after the end unused.
+    // The nodes four at a time (nodes_at), those after the end unused (and not counted).
     Node batch[4];
     int filled = 0, taken = 0;
     for (std::int64_t n = 1; n <= most; ++n) {
