@@ -155,76 +155,6 @@ static inline NodeWeights node_weights(const TailLaw& law, double phi_re, double
     return node;
 }
 
-// D from the terms' strands (min(m, 4) of them used): the strands combined, the normal term
-// and the point added, and the bound.
-static void exponent_from_strands(const TailLaw& law, const Hyperbola& contour,
-                                  const NodeWeights& node, const StrandSums& sums,
-                                  double& re, double& im, double& bound)
-{
-    const std::int64_t used = law.m < strands ? law.m : strands;
-    const double phi_re = node.phi_re, phi_im = node.phi_im;
-    const double displacement = node.displacement;
-    double re_sum = sums.re[0], re_error = sums.re_error[0];
-    double im_sum = sums.im[0], im_error = sums.im_error[0];
-    double slope_re = sums.slope_re[0], slope_im = sums.slope_im[0];
-    double rounding = sums.rounding[0];
-    for (std::int64_t l = 1; l < used; ++l) {
-        double s, e;
-        two_sum(re_sum, sums.re[l], s, e);
-        re_sum = s;
-        re_error = (re_error + e) + sums.re_error[l];
-        two_sum(im_sum, sums.im[l], s, e);
-        im_sum = s;
-        im_error = (im_error + e) + sums.im_error[l];
-        slope_re = slope_re + sums.slope_re[l];
-        slope_im = slope_im + sums.slope_im[l];
-        rounding = rounding + sums.rounding[l];
-    }
-
-    // The normal term and the point: (s^2 c mu - y mu) phi + (s mu)^2 phi^2 / 2, each product
-    // added on its own so that none is lost in a difference; a product whose coefficient is 0
-    // (no normal term, y exact as a double) is left out: adding its zeros would change neither
-    // sum nor bound.
-    const PointCoefficients point = point_coefficients(law, contour);
-    const double* const linear = point.linear;
-    const double quadratic = point.quadratic;
-    const double re_terms[4] = {linear[0] * phi_re, linear[1] * phi_re, linear[2] * phi_re,
-                                quadratic * ((phi_re - phi_im) * (phi_re + phi_im))};
-    const double im_terms[4] = {linear[0] * phi_im, linear[1] * phi_im, linear[2] * phi_im,
-                                quadratic * (2.0 * phi_re * phi_im)};
-    const double coefficients[4] = {linear[0], linear[1], linear[2], quadratic};
-    for (int i = 0; i < 4; ++i) {
-        if (coefficients[i] == 0.0) {
-            continue;
-        }
-        double s, e;
-        two_sum(re_sum, re_terms[i], s, e);
-        re_sum = s;
-        re_error = re_error + e;
-        two_sum(im_sum, im_terms[i], s, e);
-        im_sum = s;
-        im_error = im_error + e;
-        const double size = std::fabs(re_terms[i]) + std::fabs(im_terms[i]);
-        rounding = rounding + node.size_weight * size;
-        if (i < 3) {
-            rounding = rounding + 3.5 * eps * size;
-            slope_re = slope_re + linear[i];
-            rounding = rounding + node.slope_weight * std::fabs(linear[i]);
-        }
-    }
-    if (quadratic != 0.0) {
-        const double phi_size = std::fabs(phi_re) + std::fabs(phi_im);
-        rounding = rounding + 6.0 * eps * quadratic * phi_size * phi_size;
-        slope_re = slope_re + 2.0 * quadratic * phi_re;
-        slope_im = slope_im + 2.0 * quadratic * phi_im;
-        rounding = rounding + node.slope_weight * (2.0 * quadratic * phi_size);
-    }
-    rounding = rounding + displacement * (std::fabs(slope_re) + std::fabs(slope_im));
-    re = re_sum + re_error;
-    im = im_sum + im_error;
-    bound = 1.01 * (rounding + eps * (std::fabs(re) + std::fabs(im)));
-}
-
 void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, double phi_im,
                    std::int32_t wide, double& re, double& im, double& bound)
 {
@@ -241,7 +171,26 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     } else {
         strand_sums_sse2(law, node, sums);
     }
-    exponent_from_strands(law, contour, node, sums, re, im, bound);
+    // The sums after the strands, as for nodes side by side, this node the only lane.
+    StrandSums by_strand[strands];
+    for (std::int64_t r = 0; r < used; ++r) {
+        by_strand[r].re[0] = sums.re[r];
+        by_strand[r].re_error[0] = sums.re_error[r];
+        by_strand[r].im[0] = sums.im[r];
+        by_strand[r].im_error[0] = sums.im_error[r];
+        by_strand[r].slope_re[0] = sums.slope_re[r];
+        by_strand[r].slope_im[0] = sums.slope_im[r];
+        by_strand[r].rounding[0] = sums.rounding[r];
+    }
+    NodeLanes lane;
+    lane.phi_re[0] = node.phi_re;
+    lane.phi_im[0] = node.phi_im;
+    lane.size_weight[0] = node.size_weight;
+    lane.slope_weight[0] = node.slope_weight;
+    lane.displacement[0] = node.displacement;
+    lane.constants = &term_constants;
+    exponent_at_one_node(lane, by_strand, used, point_coefficients(law, contour), &re, &im,
+                         &bound);
 }
 
 void node_exponents(const TailLaw& law, const Hyperbola& contour, const double* phi_re,

@@ -106,6 +106,10 @@ void exponents_at_nodes_avx2(const NodeLanes& nodes, const StrandSums* by_strand
                              std::int64_t used, const PointCoefficients& point, double* re,
                              double* im, double* bound);
 
+// The same for one node, at index 0 (exponent_scalar.cpp): node_exponent's.
+void exponent_at_one_node(const NodeLanes& node, const StrandSums* by_strand, std::int64_t used,
+                          const PointCoefficients& point, double* re, double* im, double* bound);
+
 // The whole blocks of four alone (strand_sums_* without rest_terms).
 void whole_block_sums_sse2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);
 void whole_block_sums_avx2(const TailLaw& law, const NodeWeights& node, StrandSums& sums);

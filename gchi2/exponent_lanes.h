@@ -194,8 +194,9 @@ QFCDF_LANES inline void terms_at_node_lanes(const TailLaw& law, const NodeLanes&
     }
 }
 
-// exponents_at_nodes_* (exponent.h): node_exponent's operations after the strands
-// (exponent_from_strands in exponent.cpp), lane by lane, nodes first ... first + lanes - 1;
+// exponents_at_nodes_* and exponent_at_one_node (exponent.h): what node_exponent does after
+// the strands (its bound is stated above it, exponent.cpp), lane by lane, nodes first ...
+// first + lanes - 1;
 // the coefficients of the point's terms the same in every lane, and which of them are 0
 // (left out) with them.
 QFCDF_LANES inline V magnitude_sum(V a, V b)

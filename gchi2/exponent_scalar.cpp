@@ -75,6 +75,12 @@ void single_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, in
               logarithms_of(square), node, sums, l);
 }
 
+void exponent_at_one_node(const NodeLanes& node, const StrandSums* by_strand, std::int64_t used,
+                          const PointCoefficients& point, double* re, double* im, double* bound)
+{
+    exponents_at_node_lanes(node, by_strand, used, point, re, im, bound, 0);
+}
+
 void single_real_term(const TailLaw& law, const NodeWeights& node, std::int64_t j, int l,
                       StrandSums& sums)
 {

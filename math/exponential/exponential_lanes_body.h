@@ -6,16 +6,29 @@
 // Each lane takes the operations of the scalar routine's common path in its order; the
 // lanes outside that path's range are redone by the scalar routine.
 
+// The reduction both routines share: n the integer nearest to x 128/ln 2 in big's low bits,
+// x = n ln2/128 + rh + rl.
+QFCDF_LANE inline void reduce(V v, V& big, V& rh, V& rl)
+{
+    using namespace qfcdf;
+    const double shifter = 0x1.8p52;  // t + shifter rounds t to an integer in the low bits
+    big = v * broadcast(EXPONENTIAL_128_OVER_LN2) + broadcast(shifter);
+    const V nd = big - broadcast(shifter);
+    const V r1 = v - nd * broadcast(EXPONENTIAL_L1);
+    const V p2 = nd * broadcast(EXPONENTIAL_L2);
+    rh = r1 - p2;
+    rl = (r1 - rh) - p2;
+}
+
 // EXPONENTIAL's common path (exponential.cpp), for |x| < 708.
 QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
 {
     using namespace qfcdf;
-    const double shifter = 0x1.8p52;
     const V v = load(x);
     double in[lanes];
     store(in, v);
-    const V big = v * broadcast(EXPONENTIAL_128_OVER_LN2) + broadcast(shifter);
-    const V nd = big - broadcast(shifter);
+    V big, rh, rl;
+    reduce(v, big, rh, rl);
     V th, tl, scale;
     exponential_parts(big, th, tl, scale);
     int passed = 0;
@@ -24,10 +37,6 @@ QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
             passed |= 1 << l;
         }
     }
-    const V r1 = v - nd * broadcast(EXPONENTIAL_L1);
-    const V p2 = nd * broadcast(EXPONENTIAL_L2);
-    const V rh = r1 - p2;
-    const V rl = (r1 - rh) - p2;
     const V z = rh * rh;
     const V w = z * ((broadcast(0.5) + rh * broadcast(EXPONENTIAL_C3)) +
                      z * (broadcast(EXPONENTIAL_C4) + rh * broadcast(EXPONENTIAL_C5))) +
@@ -47,12 +56,11 @@ QFCDF_LANE inline void exponential_lanes(double* y, const double* x)
 QFCDF_LANE inline void exponential_minus_1_lanes(double* e_minus_1, double* e, const double* x)
 {
     using namespace qfcdf;
-    const double shifter = 0x1.8p52;
     const V v = load(x);
     double in[lanes];
     store(in, v);
-    const V big = v * broadcast(EXPONENTIAL_128_OVER_LN2) + broadcast(shifter);
-    const V nd = big - broadcast(shifter);
+    V big, rh, rl;
+    reduce(v, big, rh, rl);
     V th, tt, scale, head_one, small_one;
     exponential_minus_1_parts(big, th, tt, scale, head_one, small_one);
     int passed = 0;
@@ -61,10 +69,6 @@ QFCDF_LANE inline void exponential_minus_1_lanes(double* e_minus_1, double* e, c
             passed |= 1 << l;
         }
     }
-    const V r1 = v - nd * broadcast(EXPONENTIAL_L1);
-    const V p2 = nd * broadcast(EXPONENTIAL_L2);
-    const V rh = r1 - p2;
-    const V rl = (r1 - rh) - p2;
     const V z = rh * rh;
     const V w =
         z * ((broadcast(0.5) + rh * broadcast(EXPONENTIALMINUS1_C3)) +
