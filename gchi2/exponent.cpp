@@ -171,9 +171,10 @@ void node_exponent(const TailLaw& law, const Hyperbola& contour, double phi_re, 
     } else {
         strand_sums_sse2(law, node, sums);
     }
-    // The sums after the strands, as for nodes side by side, this node the only lane.
+    // The sums after the strands, as for nodes side by side, this node the only lane (strand
+    // 0 even where m = 0: the lanes start from it).
     StrandSums by_strand[strands];
-    for (std::int64_t r = 0; r < used; ++r) {
+    for (std::int64_t r = 0; r < (used > 0 ? used : 1); ++r) {
         by_strand[r].re[0] = sums.re[r];
         by_strand[r].re_error[0] = sums.re_error[r];
         by_strand[r].im[0] = sums.im[r];
