@@ -23,27 +23,8 @@ namespace {
 
 #define QFCDF_LANES QFCDF_AVX2 __attribute__((always_inline))
 
-constexpr int lanes = 4;
-constexpr int all_passed = 15;
+using namespace avx2::packed;
 
-struct V {
-    __m256d x;
-};
-
-QFCDF_LANES inline V operator+(V a, V b) { return {_mm256_add_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator-(V a, V b) { return {_mm256_sub_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator*(V a, V b) { return {_mm256_mul_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator/(V a, V b) { return {_mm256_div_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator-(V a) { return {_mm256_xor_pd(a.x, _mm256_set1_pd(-0.0))}; }
-QFCDF_LANES inline V broadcast(double x) { return {_mm256_set1_pd(x)}; }
-QFCDF_LANES inline V load(const double* p) { return {_mm256_loadu_pd(p)}; }
-QFCDF_LANES inline void store(double* p, V a) { _mm256_storeu_pd(p, a.x); }
-QFCDF_LANES inline V magnitude(V a) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.x)}; }
-QFCDF_LANES inline V less_equal(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_LE_OQ)}; }
-QFCDF_LANES inline V greater_equal(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_GE_OQ)}; }
-QFCDF_LANES inline V greater(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_GT_OQ)}; }
-QFCDF_LANES inline V both(V a, V b) { return {_mm256_and_pd(a.x, b.x)}; }
-QFCDF_LANES inline V select(V mask, V yes, V no) { return {avx2::select(mask.x, yes.x, no.x)}; }
 QFCDF_LANES inline V arctangents(V t, int& passed) { return {avx2::arctangent_quad(t.x, passed)}; }
 QFCDF_LANES inline V logarithms(V x, int& passed) { return {avx2::logarithm_quad(x.x, passed)}; }
 

@@ -6,8 +6,10 @@
 //                      its width,
 //   the arithmetic     + - * / and unary - on V, lane by lane, each one IEEE operation;
 //   broadcast, load, store, magnitude (|x|), less_equal, greater_equal, greater (masks),
-//   both (and of masks), select (mask ? yes : no),
-//   arctangents, logarithms  the lanes of math/ with their passed bits, and all_passed,
+//   both (and of masks), select (mask ? yes : no), and all_passed
+// (the vector paths take these from sse2::packed and avx2::packed, common/lanes_sse2.h and
+// lanes_avx2.h), and
+//   arctangents, logarithms  the lanes of math/ with their passed bits,
 //   redo               the lanes that did not pass, by the scalar routine.
 // The operations of a lane below are therefore the same at every width, and so are its bits.
 // The mathematics and the rounding of each line are stated above node_exponent (exponent.cpp).

@@ -18,27 +18,8 @@ namespace {
 
 #define QFCDF_LANES __attribute__((always_inline))
 
-constexpr int lanes = 2;
-constexpr int all_passed = 3;
+using namespace sse2::packed;
 
-struct V {
-    __m128d x;
-};
-
-QFCDF_LANES inline V operator+(V a, V b) { return {_mm_add_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator-(V a, V b) { return {_mm_sub_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator*(V a, V b) { return {_mm_mul_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator/(V a, V b) { return {_mm_div_pd(a.x, b.x)}; }
-QFCDF_LANES inline V operator-(V a) { return {_mm_xor_pd(a.x, _mm_set1_pd(-0.0))}; }
-QFCDF_LANES inline V broadcast(double x) { return {_mm_set1_pd(x)}; }
-QFCDF_LANES inline V load(const double* p) { return {_mm_loadu_pd(p)}; }
-QFCDF_LANES inline void store(double* p, V a) { _mm_storeu_pd(p, a.x); }
-QFCDF_LANES inline V magnitude(V a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.x)}; }
-QFCDF_LANES inline V less_equal(V a, V b) { return {_mm_cmple_pd(a.x, b.x)}; }
-QFCDF_LANES inline V greater_equal(V a, V b) { return {_mm_cmpge_pd(a.x, b.x)}; }
-QFCDF_LANES inline V greater(V a, V b) { return {_mm_cmpgt_pd(a.x, b.x)}; }
-QFCDF_LANES inline V both(V a, V b) { return {_mm_and_pd(a.x, b.x)}; }
-QFCDF_LANES inline V select(V mask, V yes, V no) { return {sse2::select(mask.x, yes.x, no.x)}; }
 QFCDF_LANES inline V arctangents(V t, int& passed) { return {sse2::arctangent_pair(t.x, passed)}; }
 QFCDF_LANES inline V logarithms(V x, int& passed) { return {sse2::logarithm_pair(x.x, passed)}; }
 

@@ -79,6 +79,47 @@ QFCDF_AVX2 static inline __m256d select(__m256d mask, __m256d yes, __m256d no)
     return _mm256_blendv_pd(no, yes, mask);
 }
 
+// Four lanes as one value, as sse2::packed has two (lanes_sse2.h).
+namespace packed {
+
+#define QFCDF_AVX2_VECTOR QFCDF_AVX2 __attribute__((always_inline))
+
+constexpr int lanes = 4;
+constexpr int all_passed = 15;  // every lane's bit
+
+struct V {
+    __m256d x;
+};
+
+QFCDF_AVX2_VECTOR inline V operator+(V a, V b) { return {_mm256_add_pd(a.x, b.x)}; }
+QFCDF_AVX2_VECTOR inline V operator-(V a, V b) { return {_mm256_sub_pd(a.x, b.x)}; }
+QFCDF_AVX2_VECTOR inline V operator*(V a, V b) { return {_mm256_mul_pd(a.x, b.x)}; }
+QFCDF_AVX2_VECTOR inline V operator/(V a, V b) { return {_mm256_div_pd(a.x, b.x)}; }
+QFCDF_AVX2_VECTOR inline V operator-(V a) { return {_mm256_xor_pd(a.x, _mm256_set1_pd(-0.0))}; }
+QFCDF_AVX2_VECTOR inline V broadcast(double x) { return {_mm256_set1_pd(x)}; }
+QFCDF_AVX2_VECTOR inline V load(const double* p) { return {_mm256_loadu_pd(p)}; }
+QFCDF_AVX2_VECTOR inline void store(double* p, V a) { _mm256_storeu_pd(p, a.x); }
+QFCDF_AVX2_VECTOR inline V magnitude(V a)
+{
+    return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.x)};
+}
+QFCDF_AVX2_VECTOR inline V head(V a) { return {_mm256_and_pd(a.x, bits_pd(0xFFFFFFFFF8000000u))}; }
+QFCDF_AVX2_VECTOR inline V less_equal(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_LE_OQ)}; }
+QFCDF_AVX2_VECTOR inline V greater_equal(V a, V b)
+{
+    return {_mm256_cmp_pd(a.x, b.x, _CMP_GE_OQ)};
+}
+QFCDF_AVX2_VECTOR inline V greater(V a, V b) { return {_mm256_cmp_pd(a.x, b.x, _CMP_GT_OQ)}; }
+QFCDF_AVX2_VECTOR inline V both(V a, V b) { return {_mm256_and_pd(a.x, b.x)}; }
+QFCDF_AVX2_VECTOR inline V select(V mask, V yes, V no)
+{
+    return {avx2::select(mask.x, yes.x, no.x)};
+}
+
+#undef QFCDF_AVX2_VECTOR
+
+}  // namespace packed
+
 }  // namespace avx2
 }  // namespace qfcdf
 

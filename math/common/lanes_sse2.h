@@ -66,6 +66,44 @@ static inline __m128d select(__m128d mask, __m128d yes, __m128d no)
     return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
 }
 
+// Two lanes as one value, for lane code written once for every width (exponential_lanes_body.h,
+// gchi2/exponent_lanes.h): each operator and function below is one IEEE operation lane by
+// lane; a mask is all ones or all zeros in each lane. Its users take the namespace whole.
+namespace packed {
+
+#define QFCDF_SSE2_VECTOR __attribute__((always_inline))
+
+constexpr int lanes = 2;
+constexpr int all_passed = 3;  // every lane's bit
+
+struct V {
+    __m128d x;
+};
+
+QFCDF_SSE2_VECTOR inline V operator+(V a, V b) { return {_mm_add_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V operator-(V a, V b) { return {_mm_sub_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V operator*(V a, V b) { return {_mm_mul_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V operator/(V a, V b) { return {_mm_div_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V operator-(V a) { return {_mm_xor_pd(a.x, _mm_set1_pd(-0.0))}; }
+QFCDF_SSE2_VECTOR inline V broadcast(double x) { return {_mm_set1_pd(x)}; }
+QFCDF_SSE2_VECTOR inline V load(const double* p) { return {_mm_loadu_pd(p)}; }
+QFCDF_SSE2_VECTOR inline void store(double* p, V a) { _mm_storeu_pd(p, a.x); }
+QFCDF_SSE2_VECTOR inline V magnitude(V a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.x)}; }
+// a with the low 27 bits of its significand cleared: the head of a split by truncation.
+QFCDF_SSE2_VECTOR inline V head(V a) { return {_mm_and_pd(a.x, bits_pd(0xFFFFFFFFF8000000u))}; }
+QFCDF_SSE2_VECTOR inline V less_equal(V a, V b) { return {_mm_cmple_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V greater_equal(V a, V b) { return {_mm_cmpge_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V greater(V a, V b) { return {_mm_cmpgt_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V both(V a, V b) { return {_mm_and_pd(a.x, b.x)}; }
+QFCDF_SSE2_VECTOR inline V select(V mask, V yes, V no)
+{
+    return {sse2::select(mask.x, yes.x, no.x)};
+}
+
+#undef QFCDF_SSE2_VECTOR
+
+}  // namespace packed
+
 }  // namespace sse2
 }  // namespace qfcdf
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 
 #include "common/bits.h"
+#include "common/lanes_avx2.h"
+#include "common/lanes_sse2.h"
 #include "elementary.h"
 #include "exponential/exponential_tables.h"
 #include "exponential/exponentialminus1_tables.h"
@@ -22,29 +24,12 @@
 namespace {
 
 using qfcdf::bits_of;
-using qfcdf::double_of;
 
 namespace pair {
 
 #define QFCDF_LANE __attribute__((always_inline))
 
-constexpr int lanes = 2;
-constexpr int all_passed = 3;
-
-struct V {
-    __m128d x;
-};
-
-QFCDF_LANE inline V operator+(V a, V b) { return {_mm_add_pd(a.x, b.x)}; }
-QFCDF_LANE inline V operator-(V a, V b) { return {_mm_sub_pd(a.x, b.x)}; }
-QFCDF_LANE inline V operator*(V a, V b) { return {_mm_mul_pd(a.x, b.x)}; }
-QFCDF_LANE inline V broadcast(double x) { return {_mm_set1_pd(x)}; }
-QFCDF_LANE inline V load(const double* p) { return {_mm_loadu_pd(p)}; }
-QFCDF_LANE inline void store(double* p, V a) { _mm_storeu_pd(p, a.x); }
-QFCDF_LANE inline V head(V a)
-{
-    return {_mm_and_pd(a.x, _mm_set1_pd(double_of(0xFFFFFFFFF8000000u)))};
-}
+using namespace qfcdf::sse2::packed;
 
 // The reduction's integer n = bits(big) - bits(1.5 2^52) (|n| < 2^31), its table row
 // j = n mod 128 as a byte offset, and 2^k: for EXPONENTIAL k = (n - j)/128 (|x| < 708, so
@@ -104,23 +89,7 @@ namespace quad {
 
 #define QFCDF_LANE __attribute__((always_inline, target("avx2")))
 
-constexpr int lanes = 4;
-constexpr int all_passed = 15;
-
-struct V {
-    __m256d x;
-};
-
-QFCDF_LANE inline V operator+(V a, V b) { return {_mm256_add_pd(a.x, b.x)}; }
-QFCDF_LANE inline V operator-(V a, V b) { return {_mm256_sub_pd(a.x, b.x)}; }
-QFCDF_LANE inline V operator*(V a, V b) { return {_mm256_mul_pd(a.x, b.x)}; }
-QFCDF_LANE inline V broadcast(double x) { return {_mm256_set1_pd(x)}; }
-QFCDF_LANE inline V load(const double* p) { return {_mm256_loadu_pd(p)}; }
-QFCDF_LANE inline void store(double* p, V a) { _mm256_storeu_pd(p, a.x); }
-QFCDF_LANE inline V head(V a)
-{
-    return {_mm256_and_pd(a.x, _mm256_set1_pd(double_of(0xFFFFFFFFF8000000u)))};
-}
+using namespace qfcdf::avx2::packed;
 
 // As the pair's, four lanes.
 QFCDF_LANE inline __m256i reduced_integer(V big)

@@ -1,8 +1,8 @@
 // The body of the exponentials' lanes (exponential_lanes.cpp includes it once for SSE2 and
-// once for AVX2, after defining V, lanes, all_passed, QFCDF_LANE and the arithmetic on V,
-// each one IEEE operation lane by lane: + - * on V, broadcast, load, store and head, v with
-// the low 27 bits of its significand cleared; and the parts each lane takes from the
-// reduction's integer n in big's low bits, exponential_parts and exponential_minus_1_parts).
+// once for AVX2, with V, lanes, all_passed and the arithmetic on V from sse2::packed or
+// avx2::packed (common/lanes_sse2.h, lanes_avx2.h), after defining QFCDF_LANE and the parts
+// each lane takes from the reduction's integer n in big's low bits, exponential_parts and
+// exponential_minus_1_parts).
 // Each lane takes the operations of the scalar routine's common path in its order; the
 // lanes outside that path's range are redone by the scalar routine.
 
